@@ -1,0 +1,47 @@
+// The two bulletins of one conversion, written side by side.
+#ifndef KORVANT_BULLETIN_BULLETIN_PAIR_H_
+#define KORVANT_BULLETIN_BULLETIN_PAIR_H_
+
+#include <string_view>
+
+#include "bulletin/dos_text.h"
+
+namespace korvant {
+
+// The ASCII and the ANSI bulletin, either of which may be absent; a write
+// to an absent bulletin does nothing.
+class BulletinPair {
+ public:
+  BulletinPair(DosTextWriter* ascii, DosTextWriter* ansi)
+      : ascii_(ascii), ansi_(ansi) {}
+
+  // Writes `text` to the ASCII bulletin if it is open.
+  void write_ascii(std::string_view text) {
+    if (ascii_ != nullptr) ascii_->write(text);
+  }
+  // Writes `text` to the ANSI bulletin if it is open.
+  void write_ansi(std::string_view text) {
+    if (ansi_ != nullptr) ansi_->write(text);
+  }
+  // Writes one byte to the ASCII bulletin, then to the ANSI bulletin.
+  void put_both(char byte) {
+    if (ascii_ != nullptr) ascii_->put(byte);
+    if (ansi_ != nullptr) ansi_->put(byte);
+  }
+  // True when the ASCII bulletin is open.
+  bool has_ascii() const { return ascii_ != nullptr; }
+  // True when the ANSI bulletin is open.
+  bool has_ansi() const { return ansi_ != nullptr; }
+  // True once the ASCII bulletin has refused a write.
+  bool ascii_failed() const { return ascii_ != nullptr && ascii_->failed(); }
+  // True once the ANSI bulletin has refused a write.
+  bool ansi_failed() const { return ansi_ != nullptr && ansi_->failed(); }
+
+ private:
+  DosTextWriter* ascii_;
+  DosTextWriter* ansi_;
+};
+
+}  // namespace korvant
+
+#endif  // KORVANT_BULLETIN_BULLETIN_PAIR_H_

@@ -1,0 +1,153 @@
+#include "bulletin/create_bulletins.h"
+
+#include "bulletin/bulletin_templates.h"
+#include "bulletin/entry_layout.h"
+#include "bulletin/line_kind.h"
+#include "bulletin/progress.h"
+#include "io/files.h"
+
+namespace korvant {
+namespace {
+
+constexpr int kRed = 4;
+constexpr int kYellow = 14;
+
+constexpr std::string_view kRuleColour = "\x1B[1;34m";
+constexpr std::string_view kTextColour = "\x1B[1;33m";
+
+ExitStatus report_failure(Console& console, const char* what,
+                          const std::string& path, ExitStatus status) {
+  console.set_color(kRed);
+  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what, path.c_str());
+  return status;
+}
+
+ExitStatus cannot_open(Console& console, const std::string& path) {
+  return report_failure(console, "Cannot Open", path, kCannotOpen);
+}
+
+void copy_line(BulletinPair& pair, const LineBuffer& line,
+               std::string_view ansi_colour) {
+  pair.write_ascii(line.view());
+  pair.write_ansi(ansi_colour);
+  pair.write_ansi(line.view());
+}
+
+void write_body_line(BulletinPair& pair, const LineBuffer& line) {
+  switch (classify_line(line.view())) {
+    case LineKind::kEntry:
+      write_entry_line(pair, line);
+      break;
+    case LineKind::kRule:
+      copy_line(pair, line, kRuleColour);
+      break;
+    case LineKind::kText:
+      copy_line(pair, line, kTextColour);
+      break;
+  }
+}
+
+bool any_failed(const BulletinPair& pair) {
+  return pair.ascii_failed() || pair.ansi_failed();
+}
+
+// The preamble ends with (and takes along) the first E line.
+ReadOutcome skip_preamble(DosTextReader& reader, LineBuffer& line) {
+  for (;;) {
+    ReadOutcome outcome = reader.read_line(line);
+    if (outcome != ReadOutcome::kLine || is_e_line(line.view())) return outcome;
+  }
+}
+
+// A bulletin that is being created, with the writer that serves it.
+struct OpenBulletin {
+  OutputFile file;
+  std::optional<DosTextWriter> writer;
+};
+
+// Creates the bulletin at `path` unless it would destroy a file that is
+// already in use by this run.
+bool create_bulletin(OpenBulletin& bulletin, const std::string& path,
+                     const std::string& echolist_path,
+                     const std::optional<std::string>& ascii_path) {
+  if (same_regular_file(path, echolist_path)) return false;
+  if (ascii_path && same_regular_file(path, *ascii_path)) return false;
+  if (!bulletin.file.create(path)) return false;
+  bulletin.writer.emplace(bulletin.file);
+  return true;
+}
+
+DosTextWriter* writer_of(OpenBulletin& bulletin) {
+  return bulletin.writer ? &*bulletin.writer : nullptr;
+}
+
+// Closes a bulletin, if it was opened; false if any of its bytes were lost.
+bool close_bulletin(OpenBulletin& bulletin) {
+  return !bulletin.writer || bulletin.writer->close();
+}
+
+}  // namespace
+
+ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
+                                   BulletinPair& pair,
+                                   std::optional<std::uint64_t> size) {
+  console.set_color(kYellow);
+  console.print("\n\n\rStandby....  Creating Echolist Bulletins \n\r");
+  write_bulletin_header(pair);
+
+  LineBuffer line;
+  ReadOutcome outcome = skip_preamble(reader, line);
+  while (outcome == ReadOutcome::kLine) {
+    if (any_failed(pair)) return ConversionOutcome::kWriteFailed;
+    outcome = reader.read_line(line);
+    if (outcome != ReadOutcome::kLine) break;
+    if (size) show_progress(console, reader.position(), *size);
+    write_body_line(pair, line);
+  }
+  if (outcome == ReadOutcome::kError) return ConversionOutcome::kReadFailed;
+
+  write_closing_rule(pair);
+  return any_failed(pair) ? ConversionOutcome::kWriteFailed
+                          : ConversionOutcome::kDone;
+}
+
+ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
+                            const std::optional<std::string>& ascii_path,
+                            const std::optional<std::string>& ansi_path) {
+  InputFile echolist;
+  if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
+  std::optional<std::uint64_t> size = echolist.size();
+
+  OpenBulletin ascii;
+  if (ascii_path && !create_bulletin(ascii, *ascii_path, echolist_path, {})) {
+    return cannot_open(console, *ascii_path);
+  }
+  OpenBulletin ansi;
+  if (ansi_path &&
+      !create_bulletin(ansi, *ansi_path, echolist_path, ascii_path)) {
+    return cannot_open(console, *ansi_path);
+  }
+
+  DosTextReader reader(echolist);
+  BulletinPair pair(writer_of(ascii), writer_of(ansi));
+  ConversionOutcome outcome = convert_echolist(console, reader, pair, size);
+
+  if (outcome == ConversionOutcome::kReadFailed) {
+    return report_failure(console, "Cannot Read", echolist_path,
+                          kCannotReadOrWrite);
+  }
+  // Closing pushes out the last batch, so a failure may only show now.
+  bool ascii_whole = close_bulletin(ascii);
+  bool ansi_whole = close_bulletin(ansi);
+  if (!ascii_whole) {
+    return report_failure(console, "Cannot Write", *ascii_path,
+                          kCannotReadOrWrite);
+  }
+  if (!ansi_whole) {
+    return report_failure(console, "Cannot Write", *ansi_path,
+                          kCannotReadOrWrite);
+  }
+  return kSuccess;
+}
+
+}  // namespace korvant

@@ -1,0 +1,46 @@
+// The conversion run: one echolist turned into up to two bulletins in a
+// single pass, with its progress on the console.
+#ifndef KORVANT_BULLETIN_CREATE_BULLETINS_H_
+#define KORVANT_BULLETIN_CREATE_BULLETINS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bulletin/bulletin_pair.h"
+#include "bulletin/dos_text.h"
+#include "console/console.h"
+
+namespace korvant {
+
+// Exit status of the program, as scripts test it.
+enum ExitStatus : int {
+  kSuccess = 0,                 // both bulletins complete
+  kInsufficientParameters = 1,  // no echolist named
+  kCannotOpen = 2,              // a file could not be opened or created
+  kCannotReadOrWrite = 3,       // the echolist or a bulletin failed mid-run
+};
+
+// How a conversion over already opened streams ended.
+enum class ConversionOutcome {
+  kDone,         // the closing rules are written
+  kReadFailed,   // the echolist could not be read
+  kWriteFailed,  // a bulletin refused a write
+};
+
+// Converts everything `reader` gives into `pair`: header, body and closing
+// rule. `size` is the echolist's length when known; without it no
+// percentage is shown. Stops at the first read or write failure.
+ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
+                                   BulletinPair& pair,
+                                   std::optional<std::uint64_t> size);
+
+// Opens the echolist, creates the named bulletins and converts. Every
+// failure is reported on the console; returns the exit status.
+ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
+                            const std::optional<std::string>& ascii_path,
+                            const std::optional<std::string>& ansi_path);
+
+}  // namespace korvant
+
+#endif  // KORVANT_BULLETIN_CREATE_BULLETINS_H_

@@ -1,0 +1,84 @@
+// DOS text conventions of the echolist and the bulletins: CR dropped and
+// 0x1A taken as the end on reading, every LF written as CR LF.
+#ifndef KORVANT_BULLETIN_DOS_TEXT_H_
+#define KORVANT_BULLETIN_DOS_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "io/byte_sink.h"
+
+namespace korvant {
+
+// One piece of an echolist line: at most 148 bytes, its LF included when
+// it fits, addressed by 0-based byte position.
+struct LineBuffer {
+  static constexpr std::size_t kCapacity = 148;
+
+  char bytes[kCapacity + 1] = {};  // the piece, plus room for a terminator
+  std::size_t size = 0;            // bytes of the piece in use
+
+  // The piece as a byte string.
+  std::string_view view() const { return std::string_view(bytes, size); }
+};
+
+// What an attempt to read the next line gave.
+enum class ReadOutcome {
+  kLine,   // a line piece was read
+  kEnd,    // the echolist has ended (end of file or 0x1A)
+  kError,  // the echolist could not be read
+};
+
+// Reads an echolist as DOS text, one line piece at a time.
+class DosTextReader {
+ public:
+  explicit DosTextReader(ByteSource& source);
+
+  // Reads the next line piece into `line`.
+  ReadOutcome read_line(LineBuffer& line);
+  // Byte offset in the echolist of the next byte not yet read.
+  std::uint64_t position() const { return position_; }
+
+ private:
+  bool refill();
+
+  ByteSource& source_;
+  std::unique_ptr<char[]> chunk_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  std::uint64_t position_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+};
+
+// Writes one bulletin as DOS text through a ByteSink, in large batches.
+class DosTextWriter {
+ public:
+  explicit DosTextWriter(ByteSink& sink);
+  DosTextWriter(const DosTextWriter&) = delete;
+  DosTextWriter& operator=(const DosTextWriter&) = delete;
+
+  // Writes `text`, each LF as CR LF.
+  void write(std::string_view text);
+  // Writes one byte, an LF as CR LF.
+  void put(char byte);
+  // Sends the batch on and closes the sink; false if any write failed.
+  bool close();
+  // True once the sink has refused a write.
+  bool failed() const { return failed_; }
+
+ private:
+  void append(const char* data, std::size_t size);
+  void send_batch();
+
+  ByteSink& sink_;
+  std::unique_ptr<char[]> batch_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace korvant
+
+#endif  // KORVANT_BULLETIN_DOS_TEXT_H_

@@ -1,0 +1,85 @@
+#include "console/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace korvant {
+namespace {
+
+// SGR foreground code for each palette number, in palette order.
+constexpr std::string_view kColorSequences[16] = {
+    "\x1B[30m", "\x1B[34m", "\x1B[32m", "\x1B[36m", "\x1B[31m", "\x1B[35m",
+    "\x1B[33m", "\x1B[37m", "\x1B[90m", "\x1B[94m", "\x1B[92m", "\x1B[96m",
+    "\x1B[91m", "\x1B[95m", "\x1B[93m", "\x1B[97m",
+};
+
+// Gives the terminal its default foreground back.
+constexpr std::string_view kDefaultColor = "\x1B[39m";
+
+// Large batches are sent on at once so that a slow clock never lets the
+// buffer grow without bound.
+constexpr std::size_t kBatchLimit = 32768;
+
+}  // namespace
+
+Console::Console(ByteSink& sink, bool colour, ConsoleClock clock)
+    : sink_(sink), colour_(colour), clock_(clock), last_flush_(clock()) {
+  batch_.reserve(kBatchLimit);
+}
+
+void Console::set_color(int number) {
+  if (!colour_ || number < 0 || number > 15) return;
+  print(kColorSequences[number]);
+  colour_written_ = true;
+}
+
+void Console::print(std::string_view text) {
+  batch_.append(text.data(), text.size());
+  if (batch_.size() >= kBatchLimit) flush();
+}
+
+void Console::flush_if_due() {
+  if (batch_.empty()) return;
+  if (clock_() - last_flush_ >= kFlushInterval) flush();
+}
+
+void Console::finish() {
+  if (colour_written_) print(kDefaultColor);
+  flush();
+  sink_.close();
+}
+
+void Console::flush() {
+  // A console that cannot be written (a closed pipe, a full disk) has no
+  // one to tell; the conversion itself must go on regardless.
+  if (!batch_.empty()) sink_.write(batch_.data(), batch_.size());
+  batch_.clear();
+  last_flush_ = clock_();
+}
+
+void console_print(Console& console, const char* format, ...) {
+  char small[256];
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  auto size = static_cast<std::size_t>(length);
+  if (size < sizeof small) {
+    va_end(again);
+    console.print(std::string_view(small, size));
+    return;
+  }
+  std::vector<char> large(size + 1);
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  console.print(std::string_view(large.data(), size));
+}
+
+}  // namespace korvant

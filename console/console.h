@@ -1,0 +1,59 @@
+// The colour console on which every message of the program is shown.
+#ifndef KORVANT_CONSOLE_CONSOLE_H_
+#define KORVANT_CONSOLE_CONSOLE_H_
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "io/byte_sink.h"
+
+namespace korvant {
+
+// Clock the console consults to decide when its batch is due.
+using ConsoleClock = std::chrono::steady_clock::time_point (*)();
+
+// Writes messages in the 16-colour PC palette to a terminal, batching the
+// bytes so that a running percentage costs little.
+class Console {
+ public:
+  // Longest time bytes may wait in the batch while messages keep coming.
+  static constexpr std::chrono::milliseconds kFlushInterval{50};
+
+  // `colour` says whether colour sequences may be written at all.
+  Console(ByteSink& sink, bool colour,
+          ConsoleClock clock = &std::chrono::steady_clock::now);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Makes palette colour `number` (0-15) the colour of all text that follows.
+  void set_color(int number);
+  // Writes `text` at the cursor, every byte as it stands.
+  void print(std::string_view text);
+  // Sends the batch on when it has waited for kFlushInterval or longer.
+  void flush_if_due();
+  // Hands the terminal back in its own colours and sends every byte on.
+  void finish();
+
+ private:
+  void flush();
+
+  ByteSink& sink_;
+  bool colour_;
+  bool colour_written_ = false;
+  ConsoleClock clock_;
+  std::chrono::steady_clock::time_point last_flush_;
+  std::string batch_;
+};
+
+// Formats like printf ("%s", "%.0f", "%%") and prints the result.
+void console_print(Console& console, const char* format, ...)
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+}  // namespace korvant
+
+#endif  // KORVANT_CONSOLE_CONSOLE_H_

@@ -1,0 +1,97 @@
+#include "io/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#define KORVANT_FSTAT _fstat64
+#define KORVANT_FILENO _fileno
+using StatBuffer = struct _stat64;
+#else
+#define KORVANT_FSTAT fstat
+#define KORVANT_FILENO fileno
+using StatBuffer = struct stat;
+#endif
+
+namespace korvant {
+namespace {
+
+bool stat_open_file(std::FILE* file, StatBuffer& info) {
+  return KORVANT_FSTAT(KORVANT_FILENO(file), &info) == 0;
+}
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool InputFile::open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  // A directory opens on POSIX systems but can never be read as an echolist.
+  StatBuffer info{};
+  if (stat_open_file(file_, info) && (info.st_mode & S_IFMT) == S_IFDIR) {
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> InputFile::size() const {
+  StatBuffer info{};
+  if (!stat_open_file(file_, info)) return std::nullopt;
+  // Pipes and devices report no meaningful length, and a file that claims
+  // to be empty yet has lines (as /proc files do) cannot give a ratio.
+  if ((info.st_mode & S_IFMT) != S_IFREG || info.st_size <= 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+ReadResult InputFile::read(char* buffer, std::size_t capacity) {
+  std::size_t got = std::fread(buffer, 1, capacity, file_);
+  if (got < capacity && std::ferror(file_) != 0) return ReadResult{got, true};
+  return ReadResult{got, false};
+}
+
+OutputFile::~OutputFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool OutputFile::create(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  // The writer above batches already; unbuffered stdio makes every failure
+  // show at the write that caused it instead of at some later flush.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+bool OutputFile::write(const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, file_) == size;
+}
+
+bool OutputFile::close() {
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (file == nullptr) return true;
+  bool flushed = std::fflush(file) == 0;
+  bool closed = std::fclose(file) == 0;
+  return flushed && closed;
+}
+
+bool same_regular_file(const std::string& path, const std::string& other_path) {
+  std::error_code error;
+  // Only a regular file can be destroyed by truncation; devices such as
+  // /dev/null may stand for several outputs at once.
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  if (!std::filesystem::is_regular_file(other_path, error)) return false;
+  return std::filesystem::equivalent(path, other_path, error) && !error;
+}
+
+}  // namespace korvant

@@ -1,0 +1,164 @@
+#include "bulletin/create_bulletins.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bulletin/bulletin_templates.h"
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/fakes.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::testing;
+
+const std::string kStandby =
+    "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
+
+std::string joined(const HeaderLines& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return all;
+}
+
+// A whole ASCII bulletin around `body`, as it stands on disk.
+std::string ascii_bulletin(const std::string& body) {
+  return crlf(joined(ascii_header_lines()) + body + "\n" + bars(79) + "\n");
+}
+
+// A whole ANSI bulletin around `body`, as it stands on disk.
+std::string ansi_bulletin(const std::string& body) {
+  return crlf(joined(ansi_header_lines()) + body + "\n" + kBrightBlue +
+              bars(79) + kReset + "\n");
+}
+
+// Everything one in-memory conversion produced.
+struct Converted {
+  ConversionOutcome outcome;
+  std::string ascii;
+  std::string ansi;
+  std::string console;
+  std::uint64_t position;
+};
+
+Converted convert(ByteSource& source, std::optional<std::uint64_t> size,
+                  ByteSink* ascii_sink = nullptr) {
+  MemorySink ascii_memory;
+  MemorySink ansi_memory;
+  MemorySink console_sink;
+  Console console(console_sink, false);
+  DosTextWriter ascii(ascii_sink != nullptr ? *ascii_sink : ascii_memory);
+  DosTextWriter ansi(ansi_memory);
+  BulletinPair pair(&ascii, &ansi);
+  DosTextReader reader(source);
+  Converted result;
+  result.outcome = convert_echolist(console, reader, pair, size);
+  ascii.close();
+  ansi.close();
+  console.finish();
+  result.ascii = ascii_memory.bytes;
+  result.ansi = ansi_memory.bytes;
+  result.console = console_sink.bytes;
+  result.position = reader.position();
+  return result;
+}
+
+Converted convert(const std::string& input) {
+  MemorySource source(input);
+  return convert(source, input.size());
+}
+
+struct BodyCase {
+  const char* name;
+  std::string echolist;
+  std::string ascii_body;
+  std::string ansi_body;
+};
+
+class ConversionTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(ConversionTest, WritesBodyBetweenHeaderAndClosingRule) {
+  Converted result = convert(GetParam().echolist);
+  EXPECT_EQ(result.outcome, ConversionOutcome::kDone);
+  EXPECT_EQ(visible(result.ascii),
+            visible(ascii_bulletin(GetParam().ascii_body)));
+  EXPECT_EQ(visible(result.ansi), visible(ansi_bulletin(GetParam().ansi_body)));
+}
+
+const std::string kEntry =
+    "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      001/001 NEW      "
+    " GTN";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ConversionTest,
+    ::testing::Values(
+        BodyCase{"Empty", "", "", ""},
+        BodyCase{"NoELine", "GT NETWORK\nFA/0001 file area\n", "", ""},
+        BodyCase{"FirstLineEndsPreamble", "E##/###\nsecond\n", "second\n",
+                 kBrightYellow + "second\n"},
+        BodyCase{"PreambleEndsAtFirstELine",
+                 "title\n\nFA/0001 skipped\nE##/### header\nnext\n", "next\n",
+                 kBrightYellow + "next\n"},
+        BodyCase{
+            "RuleAndText", "E##/\n" + bars(40) + "\n" + bars(39) + "\n",
+            bars(40) + "\n" + bars(39) + "\n",
+            kBrightBlue + bars(40) + "\n" + kBrightYellow + bars(39) + "\n"},
+        BodyCase{"EntryLine", "E##/\n" + kEntry + "\n",
+                 "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      "
+                 "001/001 NEW       GTN\n",
+                 kBrightYellow + "E01/001" + kBlink + "*" + kReset +
+                     kBrightCyan + " GT NETWORK ANNOUNCEMENTS    " +
+                     kBrightWhite + " Ada Kowalski     " + kBrightMagenta +
+                     " 001/001" + kBrightGreen + " NEW      " + kBrightBlue +
+                     " GTN\n"},
+        BodyCase{"LongLineInPieces", "E##/\n" + std::string(200, 'a') + "\n",
+                 std::string(200, 'a') + "\n",
+                 kBrightYellow + std::string(148, 'a') + kBrightYellow +
+                     std::string(52, 'a') + "\n"},
+        BodyCase{"EndOfFileByte",
+                 "E##/\nkept\n\x1A"
+                 "lost\n",
+                 "kept\n", kBrightYellow + "kept\n"},
+        BodyCase{"CrLfInput", "E##/\r\nline\r\n\r\n", "line\n\n",
+                 kBrightYellow + "line\n" + kBrightYellow + "\n"},
+        BodyCase{"LastLineWithoutLf", "E##/\nend", "end",
+                 kBrightYellow + "end"},
+        BodyCase{"NulInTextLine", "E##/\n" + std::string("a\0b\n", 4),
+                 std::string("a\0b\n", 4),
+                 kBrightYellow + std::string("a\0b\n", 4)}),
+    CaseName());
+
+TEST(ConversionProgressTest, ShowsPercentageAfterEachBodyLine) {
+  // Positions 8 and 11 of 11 bytes: 72.7% and 100%.
+  Converted result = convert("E##/\nab\ncd\n");
+  EXPECT_EQ(visible(result.console),
+            visible(kStandby + "\rPercent Complete: 73%" +
+                    "\rPercent Complete: 100%"));
+}
+
+TEST(ConversionProgressTest, NoPercentageWithoutBodyOrSize) {
+  EXPECT_EQ(convert("no entries\n").console, kStandby);
+  MemorySource source("E##/\nab\ncd\n");
+  EXPECT_EQ(convert(source, std::nullopt).console, kStandby);
+}
+
+TEST(ConversionFailureTest, StopsAtReadError) {
+  FailingSource source("E##/\nab\n");
+  Converted result = convert(source, 100);
+  EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
+}
+
+TEST(ConversionFailureTest, StopsSoonAfterWriteError) {
+  std::string echolist = "E##/\n";
+  for (int i = 0; i < 100000; ++i) echolist += "a text line of the body\n";
+  MemorySource source(echolist);
+  FullSink full(1000);
+  Converted result = convert(source, echolist.size(), &full);
+  EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
+  EXPECT_LT(result.position, echolist.size() / 10);
+}
+
+}  // namespace
+}  // namespace korvant

@@ -1,0 +1,256 @@
+// Runs the built program on small echolists and checks every byte it leaves
+// behind: both bulletins, the console stream and the exit status.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bulletin/bulletin_templates.h"
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/run_program.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::testing;
+namespace fs = std::filesystem;
+
+const std::string kBinary = KORVANT_BINARY;
+
+const std::string kStandby =
+    "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
+const std::string kThankYou = "\n\n\rThank You For Using KORVANT 1.1\n\n\r";
+const std::string kUsage =
+    "\n\n\rInsuffecient Parameters"
+    "\n\r\aKORVANT <ECHOLIST> <ASCII BULLETIN> <ANSI BULLETIN>"
+    "\n\rie. KORVANT C:\\GT\\ECHOLIST.BBS D:\\GENERAL\\24  D:\\GENERAL\\24.CBS"
+    "\n\n\r";
+
+std::string cannot(const std::string& what, const std::string& path) {
+  return "\a\a\n\n\rCannot " + what + " " + path + "\n\n\r";
+}
+
+// The fixture echolist: a 16-byte preamble, then four body lines ending at
+// bytes 95, 176, 188 and 204 of 205 (0x1A last).
+const std::string kEntry =
+    "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      001/001 NEW      "
+    " GTN";
+const std::string kEcholist = "Echolist\r\nE##/\r\n" + kEntry + "\r\n" +
+                              bars(79) + "\r\n" + "  Regional\r\n" +
+                              "FA/0001f GAMES\r\n" + "\x1A";
+const std::string kProgress =
+    "\rPercent Complete: 46%\rPercent Complete: 86%"
+    "\rPercent Complete: 92%\rPercent Complete: 100%";
+
+std::string joined(const HeaderLines& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return all;
+}
+
+const std::string kAsciiBulletin =
+    crlf(joined(ascii_header_lines()) + kEntry + "\n" + bars(79) + "\n" +
+         "  Regional\n" + "FA/0001f GAMES" + std::string(59, ' ') + "\n" +
+         "\n" + bars(79) + "\n");
+
+const std::string kAnsiBulletin = crlf(
+    joined(ansi_header_lines()) + kBrightYellow + "E01/001" + kBlink + "*" +
+    kReset + kBrightCyan + " GT NETWORK ANNOUNCEMENTS    " + kBrightWhite +
+    " Ada Kowalski     " + kBrightMagenta + " 001/001" + kBrightGreen +
+    " NEW      " + kBrightBlue + " GTN\n" + kBrightBlue + bars(79) + "\n" +
+    kBrightYellow + "  Regional\n" + kBrightYellow + "FA/0001" + kBlink + "f" +
+    kReset + kBrightCyan + " GAMES" + std::string(23, ' ') + kBrightWhite +
+    std::string(18, ' ') + kBrightMagenta + std::string(8, ' ') + kBrightGreen +
+    std::string(10, ' ') + kBrightBlue + "\n" + "\n" + kBrightBlue + bars(79) +
+    kReset + "\n");
+
+TEST(FixtureTest, BulletinsHaveHandCountedSizes) {
+  // On disk: header 2,074 / 2,721 bytes; body lines 79 + 81 + 12 + 75,
+  // with 54 bytes of colour on each entry and 7 on the rule and the text
+  // line in the ANSI bulletin; closing rule 83 / 94.
+  EXPECT_EQ(kEcholist.size(), 205u);
+  EXPECT_EQ(kAsciiBulletin.size(), 2074u + 247u + 83u);
+  EXPECT_EQ(kAnsiBulletin.size(), 2721u + (247u + 2 * 54u + 2 * 7u) + 94u);
+}
+
+// One run of the program in a scratch directory holding LIST.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir_.file("LIST"), kEcholist); }
+
+  ProgramRun run(std::vector<std::string> args) {
+    args.insert(args.begin(), kBinary);
+    return run_program(args, dir_.path());
+  }
+
+  // Names of the files in the directory, LIST included.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string file(const std::string& name) const {
+    return read_file(dir_.file(name));
+  }
+
+  ScratchDir dir_;
+};
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+  std::vector<std::string> files;  // directory contents afterwards
+  bool ascii;                      // A.ASC holds the ASCII bulletin
+  bool ansi;                       // A.ANS holds the ANSI bulletin
+};
+
+class ArgumentsTest : public ProgramTest,
+                      public ::testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(ArgumentsTest, RunsAsTheCommandLineSays) {
+  const ArgumentsCase& c = GetParam();
+  ProgramRun result = run(c.args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(visible(result.err), visible(c.console));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(files(), c.files);
+  if (c.ascii) {
+    EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
+  }
+  if (c.ansi) {
+    EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+  }
+  EXPECT_EQ(file("LIST"), kEcholist);
+}
+
+const std::string kConverted = kStandby + kProgress + kThankYou;
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"NoArguments", {}, 1, kUsage, {"LIST"}, false, false},
+        ArgumentsCase{
+            "OnlyEcholist", {"LIST"}, 0, kConverted, {"LIST"}, false, false},
+        ArgumentsCase{"EcholistAndAscii",
+                      {"LIST", "A.ASC"},
+                      0,
+                      kConverted,
+                      {"A.ASC", "LIST"},
+                      true,
+                      false},
+        ArgumentsCase{"AllThree",
+                      {"LIST", "A.ASC", "A.ANS"},
+                      0,
+                      kConverted,
+                      {"A.ANS", "A.ASC", "LIST"},
+                      true,
+                      true},
+        ArgumentsCase{"FiveArguments",
+                      {"LIST", "A.ASC", "A.ANS", "X", "Y"},
+                      0,
+                      kConverted,
+                      {"A.ANS", "A.ASC", "LIST"},
+                      true,
+                      true},
+        ArgumentsCase{"EmptyAsciiPath",
+                      {"LIST", ""},
+                      2,
+                      cannot("Open", ""),
+                      {"LIST"},
+                      false,
+                      false}),
+    CaseName());
+
+TEST_F(ProgramTest, TruncatesExistingBulletins) {
+  write_file(dir_.file("A.ASC"), std::string(100000, 'x'));
+  write_file(dir_.file("A.ANS"), std::string(100000, 'y'));
+  ProgramRun result = run({"LIST", "A.ASC", "A.ANS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
+  EXPECT_EQ(file("A.ANS"), kAnsiBulletin);
+}
+
+TEST_F(ProgramTest, ReadsEcholistFromPipeWithoutPercentage) {
+  ProgramRun result =
+      run_program({"/bin/sh", "-c",
+                   "cat LIST | exec \"$0\" /dev/stdin A.ASC A.ANS", kBinary},
+                  dir_.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kStandby + kThankYou));
+  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
+  EXPECT_EQ(file("A.ANS"), kAnsiBulletin);
+}
+
+TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
+  const std::string source = KORVANT_SOURCE_DIR;
+  ProgramRun result =
+      run({source + "/examples/ECHOLIST.BBS", "GTLIST.ASC", "GTLIST.ANS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(file("GTLIST.ASC"), read_file(source + "/tests/golden/GTLIST.ASC"));
+  EXPECT_EQ(file("GTLIST.ANS"), read_file(source + "/tests/golden/GTLIST.ANS"));
+}
+
+// Console bytes when standard error is a terminal.
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+};
+
+class TerminalTest : public ProgramTest,
+                     public ::testing::WithParamInterface<TerminalCase> {};
+
+TEST_P(TerminalTest, ShowsMessagesInColour) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.begin(), kBinary);
+  ProgramRun result = run_on_terminal(args, dir_.path());
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(visible(result.err), visible(GetParam().console));
+}
+
+std::string coloured_progress(const std::string& percent) {
+  return kConsoleWhite + "\rPercent Complete: " + kConsoleYellow + percent +
+         kConsoleLightBlue + "%";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colour, TerminalTest,
+    ::testing::Values(
+        TerminalCase{"Usage",
+                     {},
+                     1,
+                     kConsoleLightRed + "\n\n\rInsuffecient Parameters" +
+                         kConsoleWhite +
+                         "\n\r\aKORVANT <ECHOLIST> <ASCII BULLETIN> <ANSI "
+                         "BULLETIN>\n\rie. " +
+                         kConsoleYellow +
+                         "KORVANT C:\\GT\\ECHOLIST.BBS D:\\GENERAL\\24  "
+                         "D:\\GENERAL\\24.CBS\n\n\r" +
+                         kConsoleDefault},
+        TerminalCase{"Conversion",
+                     {"LIST", "A.ASC"},
+                     0,
+                     kConsoleYellow + kStandby + coloured_progress("46") +
+                         coloured_progress("86") + coloured_progress("92") +
+                         coloured_progress("100") + kConsoleWhite + kThankYou +
+                         kConsoleDefault},
+        TerminalCase{
+            "CannotOpen",
+            {"MISSING"},
+            2,
+            kConsoleRed + cannot("Open", "MISSING") + kConsoleDefault}),
+    CaseName());
+
+}  // namespace
+}  // namespace korvant

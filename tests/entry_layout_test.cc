@@ -1,0 +1,135 @@
+#include "bulletin/entry_layout.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/case_name.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::testing;
+
+// The columns of one entry as they should come out of the layout.
+struct Columns {
+  std::string echo_id;  // positions 0-6
+  std::string code;     // position 7
+  std::string name;     // positions 8-36
+  std::string sponsor;  // positions 37-54, the blanked gap first
+  std::string node;     // positions 55-62
+  std::string status;   // positions 63-72
+  std::string cat;      // positions 73 up to 79
+};
+
+std::string ascii_of(const Columns& c) {
+  return c.echo_id + c.code + c.name + c.sponsor + c.node + c.status + c.cat +
+         "\n";
+}
+
+std::string ansi_of(const Columns& c) {
+  return kBrightYellow + c.echo_id + kBlink + c.code + kReset + kBrightCyan +
+         c.name + kBrightWhite + c.sponsor + kBrightMagenta + c.node +
+         kBrightGreen + c.status + kBrightBlue + c.cat + "\n";
+}
+
+LineBuffer line_of(const std::string& bytes) {
+  LineBuffer line;
+  bytes.copy(line.bytes, LineBuffer::kCapacity);
+  line.size = std::min(bytes.size(), LineBuffer::kCapacity);
+  return line;
+}
+
+// 80 bytes of an entry, with a stray letter in the sponsor's gap.
+const std::string kName = "GT NETWORK ANNOUNCEMENTS     ";
+const std::string kFull = "E01/001*" + kName + "X" + "Ada Kowalski     " +
+                          " 001/001" + " NEW      " + " GTN  9";
+const Columns kFullColumns{
+    "E01/001",  "*",          kName,    " Ada Kowalski     ",
+    " 001/001", " NEW      ", " GTN  9"};
+
+Columns with_cat(Columns columns, std::string cat) {
+  columns.cat = std::move(cat);
+  return columns;
+}
+
+struct LayoutCase {
+  const char* name;
+  std::string line;
+  Columns expected;
+};
+
+class EntryLayoutTest : public ::testing::TestWithParam<LayoutCase> {
+ protected:
+  // Lays out the case's line with the given bulletins open.
+  void lay_out(bool ascii_open, bool ansi_open) {
+    DosTextWriter ascii(ascii_sink_);
+    DosTextWriter ansi(ansi_sink_);
+    BulletinPair pair(ascii_open ? &ascii : nullptr,
+                      ansi_open ? &ansi : nullptr);
+    write_entry_line(pair, line_of(GetParam().line));
+    ASSERT_TRUE(ascii.close());
+    ASSERT_TRUE(ansi.close());
+  }
+
+  MemorySink ascii_sink_;
+  MemorySink ansi_sink_;
+};
+
+TEST_P(EntryLayoutTest, WritesColumnsIntoBothBulletins) {
+  lay_out(true, true);
+  EXPECT_EQ(visible(ascii_sink_.bytes),
+            visible(crlf(ascii_of(GetParam().expected))));
+  EXPECT_EQ(visible(ansi_sink_.bytes),
+            visible(crlf(ansi_of(GetParam().expected))));
+}
+
+TEST_P(EntryLayoutTest, WritesSameAsciiWithoutAnsiBulletin) {
+  lay_out(true, false);
+  EXPECT_EQ(visible(ascii_sink_.bytes),
+            visible(crlf(ascii_of(GetParam().expected))));
+  EXPECT_EQ(ascii_sink_.bytes.find('\x1B'), std::string::npos);
+  EXPECT_EQ(ansi_sink_.bytes, "");
+}
+
+TEST_P(EntryLayoutTest, WritesSameAnsiWithoutAsciiBulletin) {
+  lay_out(false, true);
+  EXPECT_EQ(ascii_sink_.bytes, "");
+  EXPECT_EQ(visible(ansi_sink_.bytes),
+            visible(crlf(ansi_of(GetParam().expected))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Exactly80BytesGapBlanked", kFull + "\n", kFullColumns},
+        LayoutCase{"LastLineWithoutLf", kFull, kFullColumns},
+        LayoutCase{"BytesFrom80Dropped", kFull + "0123456789ABCDEFGHIJ\n",
+                   kFullColumns},
+        LayoutCase{"PieceOf148WithoutLf", kFull + std::string(68, 'z'),
+                   kFullColumns},
+        LayoutCase{"LfAtPosition76", kFull.substr(0, 76) + "\n",
+                   with_cat(kFullColumns, " GT")},
+        LayoutCase{"LfAtPosition73", kFull.substr(0, 73) + "\n",
+                   with_cat(kFullColumns, "")},
+        LayoutCase{"ShortEntryPaddedWithSpaces", kFull.substr(0, 44) + "\n",
+                   Columns{"E01/001", "*", kName, " Ada Ko           ",
+                           "        ", "          ", ""}},
+        LayoutCase{
+            "BareEntry", "E01/",
+            Columns{"E01/   ", " ", std::string(29, ' '), std::string(18, ' '),
+                    std::string(8, ' '), std::string(10, ' '), ""}},
+        LayoutCase{"FaLine", "FA/0001f" + kFull.substr(8) + "\n",
+                   Columns{"FA/0001", "f", kName, " Ada Kowalski     ",
+                           " 001/001", " NEW      ", " GTN  9"}},
+        LayoutCase{"NulAndBoxBytesAreData",
+                   "E01/001" + std::string(1, '\0') + "\xC4\xB3" +
+                       kFull.substr(10) + "\n",
+                   Columns{"E01/001", std::string(1, '\0'),
+                           "\xC4\xB3" + kName.substr(2), " Ada Kowalski     ",
+                           " 001/001", " NEW      ", " GTN  9"}}),
+    CaseName());
+
+}  // namespace
+}  // namespace korvant

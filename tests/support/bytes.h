@@ -1,0 +1,65 @@
+// Named escape sequences and byte helpers shared by the tests.
+#ifndef KORVANT_TESTS_SUPPORT_BYTES_H_
+#define KORVANT_TESTS_SUPPORT_BYTES_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvant::testing {
+
+// Colour sequences of the ANSI bulletin.
+inline const std::string kBrightYellow = "\x1B[1;33m";
+inline const std::string kBlink = "\x1B[0;1;5m";
+inline const std::string kReset = "\x1B[0m";
+inline const std::string kBrightCyan = "\x1B[1;36m";
+inline const std::string kBrightWhite = "\x1B[1;37m";
+inline const std::string kBrightMagenta = "\x1B[1;35m";
+inline const std::string kBrightGreen = "\x1B[1;32m";
+inline const std::string kBrightBlue = "\x1B[1;34m";
+
+// Console foreground sequences for the palette colours the program uses.
+inline const std::string kConsoleRed = "\x1B[31m";
+inline const std::string kConsoleLightBlue = "\x1B[94m";
+inline const std::string kConsoleLightRed = "\x1B[91m";
+inline const std::string kConsoleYellow = "\x1B[93m";
+inline const std::string kConsoleWhite = "\x1B[97m";
+inline const std::string kConsoleDefault = "\x1B[39m";
+
+// The box-drawing horizontal of code page 437.
+constexpr char kBar = '\xC4';
+
+// n box-drawing horizontals in a row.
+inline std::string bars(std::size_t n) { return std::string(n, kBar); }
+
+// `text` as it stands on disk: every LF as CR LF.
+inline std::string crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// `text` with control bytes and bytes above 0x7E shown as \xNN, for
+// readable failure messages.
+inline std::string visible(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace korvant::testing
+
+#endif  // KORVANT_TESTS_SUPPORT_BYTES_H_

@@ -1,0 +1,50 @@
+// Byte sources and sinks that fail on purpose.
+#ifndef KORVANT_TESTS_SUPPORT_FAKES_H_
+#define KORVANT_TESTS_SUPPORT_FAKES_H_
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "io/byte_sink.h"
+
+namespace korvant::testing {
+
+// A source that gives some bytes and then reports an error.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string before) : before_(std::move(before)) {}
+  ReadResult read(char* buffer, std::size_t capacity) override {
+    if (given_) return ReadResult{0, true};
+    given_ = true;
+    std::size_t n = before_.copy(buffer, capacity);
+    return ReadResult{n, false};
+  }
+
+ private:
+  std::string before_;
+  bool given_ = false;
+};
+
+// A sink that takes `capacity` bytes and refuses every write after that.
+class FullSink : public ByteSink {
+ public:
+  explicit FullSink(std::size_t capacity, bool close_fails = false)
+      : capacity_(capacity), close_fails_(close_fails) {}
+  bool write(const char* data, std::size_t size) override {
+    if (bytes.size() + size > capacity_) return false;
+    bytes.append(data, size);
+    return true;
+  }
+  bool close() override { return !close_fails_; }
+
+  std::string bytes;  // what was taken
+
+ private:
+  std::size_t capacity_;
+  bool close_fails_;
+};
+
+}  // namespace korvant::testing
+
+#endif  // KORVANT_TESTS_SUPPORT_FAKES_H_
