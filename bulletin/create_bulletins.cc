@@ -132,13 +132,14 @@ ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
   BulletinPair pair(writer_of(ascii), writer_of(ansi));
   ConversionOutcome outcome = convert_echolist(console, reader, pair, size);
 
+  // Closing pushes out the last batch, so a write failure may only show
+  // now; after a read failure it keeps what was converted up to it.
+  bool ascii_whole = close_bulletin(ascii);
+  bool ansi_whole = close_bulletin(ansi);
   if (outcome == ConversionOutcome::kReadFailed) {
     return report_failure(console, "Cannot Read", echolist_path,
                           kCannotReadOrWrite);
   }
-  // Closing pushes out the last batch, so a failure may only show now.
-  bool ascii_whole = close_bulletin(ascii);
-  bool ansi_whole = close_bulletin(ansi);
   if (!ascii_whole) {
     return report_failure(console, "Cannot Write", *ascii_path,
                           kCannotReadOrWrite);

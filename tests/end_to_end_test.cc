@@ -200,6 +200,213 @@ TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
   EXPECT_EQ(file("GTLIST.ANS"), read_file(source + "/tests/golden/GTLIST.ANS"));
 }
 
+// What a bulletin holds after a failed run.
+enum class Left {
+  kAbsent,      // never created
+  kEmpty,       // created, then the run stopped before the header
+  kComplete,    // every byte, as after a successful run
+  kHeaderOnly,  // the header, converted before the echolist failed
+};
+
+struct FaultCase {
+  const char* name;
+  std::function<void(const ScratchDir&)> setup;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+  Left ascii;  // what A.ASC holds afterwards
+  Left ansi;   // what A.ANS holds afterwards
+};
+
+class FaultTest : public ProgramTest,
+                  public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  void expect_left(const std::string& name, Left left,
+                   const std::string& complete, const HeaderLines& header) {
+    SCOPED_TRACE(name);
+    std::string bytes = file(name);
+    switch (left) {
+      case Left::kAbsent:
+        EXPECT_EQ(bytes, "<missing>");
+        break;
+      case Left::kEmpty:
+        EXPECT_EQ(bytes, "");
+        break;
+      case Left::kComplete:
+        EXPECT_EQ(visible(bytes), visible(complete));
+        break;
+      case Left::kHeaderOnly:
+        EXPECT_EQ(visible(bytes), visible(crlf(joined(header))));
+        break;
+    }
+  }
+};
+
+TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
+  const FaultCase& c = GetParam();
+  if (c.setup) c.setup(dir_);
+  ProgramRun result = run(c.args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(visible(result.err), visible(c.console));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(file("LIST"), kEcholist) << "the echolist was touched";
+  expect_left("A.ASC", c.ascii, kAsciiBulletin, ascii_header_lines());
+  expect_left("A.ANS", c.ansi, kAnsiBulletin, ansi_header_lines());
+}
+
+void link_to_list(const ScratchDir& dir) {
+  fs::create_symlink("LIST", dir.file("LINK"));
+  fs::create_hard_link(dir.file("LIST"), dir.file("HARD"));
+}
+
+void make_subdirectory(const ScratchDir& dir) {
+  fs::create_directory(dir.file("SUB"));
+}
+
+// A relative path of 3,000 bytes: eleven directories and a file name.
+std::string long_path() {
+  std::string path;
+  for (int i = 0; i < 11; ++i) path += std::string(250, 'd') + "/";
+  return path + std::string(3000 - 11 * 251, 'f');
+}
+
+void make_long_path_directories(const ScratchDir& dir) {
+  fs::create_directories(
+      dir.file(fs::path(long_path()).parent_path().string()));
+}
+
+const std::string kWriteFailure = kStandby + kProgress;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultTest,
+    ::testing::Values(FaultCase{"AsciiOnFullDisk",
+                                nullptr,
+                                {"LIST", "/dev/full", "A.ANS"},
+                                3,
+                                kWriteFailure + cannot("Write", "/dev/full"),
+                                Left::kAbsent,
+                                Left::kComplete},
+                      FaultCase{"AnsiOnFullDisk",
+                                nullptr,
+                                {"LIST", "A.ASC", "/dev/full"},
+                                3,
+                                kWriteFailure + cannot("Write", "/dev/full"),
+                                Left::kComplete,
+                                Left::kAbsent},
+                      FaultCase{"EcholistUnreadable",
+                                nullptr,
+                                {"/proc/self/mem", "A.ASC", "A.ANS"},
+                                3,
+                                kStandby + cannot("Read", "/proc/self/mem"),
+                                Left::kHeaderOnly,
+                                Left::kHeaderOnly},
+                      FaultCase{"MissingEcholist",
+                                nullptr,
+                                {"MISSING", "A.ASC"},
+                                2,
+                                cannot("Open", "MISSING"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"EcholistIsDirectory",
+                                make_subdirectory,
+                                {"SUB", "A.ASC", "A.ANS"},
+                                2,
+                                cannot("Open", "SUB"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AsciiIsDirectory",
+                                make_subdirectory,
+                                {"LIST", "SUB", "A.ANS"},
+                                2,
+                                cannot("Open", "SUB"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AsciiInMissingDirectory",
+                                nullptr,
+                                {"LIST", "NO/A.ASC", "A.ANS"},
+                                2,
+                                cannot("Open", "NO/A.ASC"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AnsiInMissingDirectory",
+                                nullptr,
+                                {"LIST", "A.ASC", "NO/A.ANS"},
+                                2,
+                                cannot("Open", "NO/A.ANS"),
+                                Left::kEmpty,
+                                Left::kAbsent},
+                      FaultCase{"AsciiNamesEcholist",
+                                nullptr,
+                                {"LIST", "LIST", "A.ANS"},
+                                2,
+                                cannot("Open", "LIST"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AsciiNamesEcholistAsDotSlash",
+                                nullptr,
+                                {"LIST", "./LIST", "A.ANS"},
+                                2,
+                                cannot("Open", "./LIST"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AsciiIsSymbolicLinkToEcholist",
+                                link_to_list,
+                                {"LIST", "LINK", "A.ANS"},
+                                2,
+                                cannot("Open", "LINK"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AsciiIsHardLinkToEcholist",
+                                link_to_list,
+                                {"LIST", "HARD", "A.ANS"},
+                                2,
+                                cannot("Open", "HARD"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"EcholistThroughLinkAsciiByName",
+                                link_to_list,
+                                {"LINK", "LIST"},
+                                2,
+                                cannot("Open", "LIST"),
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"AnsiNamesEcholist",
+                                link_to_list,
+                                {"LIST", "A.ASC", "HARD"},
+                                2,
+                                cannot("Open", "HARD"),
+                                Left::kEmpty,
+                                Left::kAbsent},
+                      FaultCase{"AnsiNamesAscii",
+                                nullptr,
+                                {"LIST", "A.ASC", "./A.ASC"},
+                                2,
+                                cannot("Open", "./A.ASC"),
+                                Left::kEmpty,
+                                Left::kAbsent},
+                      FaultCase{"BothOnNullDevice",
+                                nullptr,
+                                {"LIST", "/dev/null", "/dev/null"},
+                                0,
+                                kStandby + kProgress + kThankYou,
+                                Left::kAbsent,
+                                Left::kAbsent},
+                      FaultCase{"MissingEcholistWithLongPath",
+                                nullptr,
+                                {long_path(), "A.ASC"},
+                                2,
+                                cannot("Open", long_path()),
+                                Left::kAbsent,
+                                Left::kAbsent}),
+    CaseName());
+
+TEST_F(ProgramTest, WritesBulletinAtLongPath) {
+  make_long_path_directories(dir_);
+  ASSERT_EQ(long_path().size(), 3000u);
+  EXPECT_EQ(run({"LIST", long_path()}).status, 0);
+  EXPECT_EQ(file(long_path()), kAsciiBulletin);
+}
+
 // Console bytes when standard error is a terminal.
 struct TerminalCase {
   const char* name;
