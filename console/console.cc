@@ -58,6 +58,9 @@ void Console::flush() {
   last_flush_ = clock_();
 }
 
+// The printf format attribute on the declaration lets the compiler check
+// every call, which a parameter pack forwarded to vsnprintf could not.
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 void console_print(Console& console, const char* format, ...) {
   char small[256];
   std::va_list args;
@@ -77,7 +80,7 @@ void console_print(Console& console, const char* format, ...) {
     return;
   }
   std::vector<char> large(size + 1);
-  std::vsnprintf(large.data(), large.size(), format, again);
+  (void)std::vsnprintf(large.data(), large.size(), format, again);
   va_end(again);
   console.print(std::string_view(large.data(), size));
 }

@@ -63,7 +63,7 @@ void prepare_standard_streams() {
       if (open("/dev/null", O_RDWR) == -1) std::abort();
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

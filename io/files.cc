@@ -25,8 +25,9 @@ bool stat_open_file(std::FILE* file, StatBuffer& info) {
 
 }  // namespace
 
+// Closing a file that was only read cannot lose data.
 InputFile::~InputFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) (void)std::fclose(file_);
 }
 
 bool InputFile::open(const std::string& path) {
@@ -35,7 +36,7 @@ bool InputFile::open(const std::string& path) {
   // A directory opens on POSIX systems but can never be read as an echolist.
   StatBuffer info{};
   if (stat_open_file(file_, info) && (info.st_mode & S_IFMT) == S_IFDIR) {
-    std::fclose(file_);
+    (void)std::fclose(file_);
     file_ = nullptr;
     return false;
   }
@@ -59,8 +60,10 @@ ReadResult InputFile::read(char* buffer, std::size_t capacity) {
   return ReadResult{got, false};
 }
 
+// Only a bulletin abandoned by a failed run is closed here; close() reports
+// on every other one.
 OutputFile::~OutputFile() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) (void)std::fclose(file_);
 }
 
 bool OutputFile::create(const std::string& path) {
@@ -68,7 +71,7 @@ bool OutputFile::create(const std::string& path) {
   if (file_ == nullptr) return false;
   // The writer above batches already; unbuffered stdio makes every failure
   // show at the write that caused it instead of at some later flush.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  (void)std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
 }
 

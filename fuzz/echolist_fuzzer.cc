@@ -1,0 +1,110 @@
+// Feeds arbitrary bytes as an echolist through the whole conversion into
+// in-memory bulletins, and checks what must hold for every input.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bulletin/bulletin_templates.h"
+#include "bulletin/create_bulletins.h"
+#include "console/console.h"
+#include "io/byte_sink.h"
+
+namespace {
+
+using korvant::HeaderLines;
+
+[[noreturn]] void fail(const char* what) {
+  (void)std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+std::string on_disk(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string header_on_disk(const HeaderLines& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line;
+  return on_disk(all);
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool every_lf_has_its_cr(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+std::size_t count(std::string_view text, char byte) {
+  std::size_t n = 0;
+  for (char c : text) n += c == byte ? 1 : 0;
+  return n;
+}
+
+void check_bulletin(const std::string& bulletin, const std::string& header,
+                    const std::string& closing) {
+  if (!starts_with(bulletin, header)) fail("bulletin starts with its header");
+  if (!ends_with(bulletin, closing)) fail("bulletin ends with closing rule");
+  if (bulletin.size() < header.size() + closing.size()) fail("overlap");
+  if (!every_lf_has_its_cr(bulletin)) fail("LF without CR");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  korvant::MemorySource source(input, 4096);
+  korvant::MemorySink ascii_sink;
+  korvant::MemorySink ansi_sink;
+  korvant::MemorySink console_sink;
+  korvant::Console console(console_sink, true);
+  korvant::DosTextWriter ascii(ascii_sink);
+  korvant::DosTextWriter ansi(ansi_sink);
+  korvant::BulletinPair pair(&ascii, &ansi);
+  korvant::DosTextReader reader(source);
+  std::optional<std::uint64_t> measured;
+  if (size > 0) measured = size;
+
+  if (korvant::convert_echolist(console, reader, pair, measured) !=
+      korvant::ConversionOutcome::kDone) {
+    fail("an in-memory conversion always completes");
+  }
+  if (!ascii.close() || !ansi.close()) fail("memory never refuses bytes");
+  console.finish();
+
+  static const std::string ascii_header =
+      header_on_disk(korvant::ascii_header_lines());
+  static const std::string ansi_header =
+      header_on_disk(korvant::ansi_header_lines());
+  static const std::string ascii_closing =
+      on_disk("\n" + std::string(79, '\xC4') + "\n");
+  static const std::string ansi_closing =
+      on_disk("\n\x1B[1;34m" + std::string(79, '\xC4') + "\x1B[0m\n");
+  check_bulletin(ascii_sink.bytes, ascii_header, ascii_closing);
+  check_bulletin(ansi_sink.bytes, ansi_header, ansi_closing);
+  if (count(ascii_sink.bytes, '\x1B') > count(input, '\x1B')) {
+    fail("the ASCII bulletin holds an ESC the input did not bring");
+  }
+  if (reader.position() > size) fail("read past the end");
+  return 0;
+}
