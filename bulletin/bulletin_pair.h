@@ -23,6 +23,16 @@ class BulletinPair {
   void write_ansi(std::string_view text) {
     if (ansi_ != nullptr) ansi_->write(text);
   }
+  // Writes a line piece, whose only LF can be its last byte, to the ASCII
+  // bulletin if it is open; cheaper than write_ascii for such text.
+  void write_ascii_piece(std::string_view piece) {
+    if (ascii_ != nullptr) ascii_->write_piece(piece);
+  }
+  // Writes a line piece, whose only LF can be its last byte, to the ANSI
+  // bulletin if it is open; cheaper than write_ansi for such text.
+  void write_ansi_piece(std::string_view piece) {
+    if (ansi_ != nullptr) ansi_->write_piece(piece);
+  }
   // Writes one byte to the ASCII bulletin, then to the ANSI bulletin.
   void put_both(char byte) {
     if (ascii_ != nullptr) ascii_->put(byte);

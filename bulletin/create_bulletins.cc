@@ -28,9 +28,9 @@ ExitStatus cannot_open(Console& console, const std::string& path) {
 
 void copy_line(BulletinPair& pair, const LineBuffer& line,
                std::string_view ansi_colour) {
-  pair.write_ascii(line.view());
-  pair.write_ansi(ansi_colour);
-  pair.write_ansi(line.view());
+  pair.write_ascii_piece(line.view());
+  pair.write_ansi_piece(ansi_colour);
+  pair.write_ansi_piece(line.view());
 }
 
 void write_body_line(BulletinPair& pair, const LineBuffer& line) {
@@ -99,6 +99,8 @@ ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
   ReadOutcome outcome = skip_preamble(reader, line);
   while (outcome == ReadOutcome::kLine) {
     if (any_failed(pair)) return ConversionOutcome::kWriteFailed;
+    // The source may keep us waiting: show the latest percentage first.
+    if (reader.needs_refill()) console.flush();
     outcome = reader.read_line(line);
     if (outcome != ReadOutcome::kLine) break;
     if (size) show_progress(console, reader.position(), *size);

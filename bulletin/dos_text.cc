@@ -1,13 +1,21 @@
 #include "bulletin/dos_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvant {
 namespace {
 
 constexpr std::size_t kChunkSize = 65536;
-constexpr std::size_t kBatchSize = 65536;
 constexpr char kEndOfFile = '\x1A';
+
+const char* find(const char* start, char byte, std::size_t size) {
+  return static_cast<const char*>(std::memchr(start, byte, size));
+}
+
+std::size_t span(const char* start, const char* end) {
+  return static_cast<std::size_t>(end - start);
+}
 
 }  // namespace
 
@@ -23,28 +31,43 @@ bool DosTextReader::refill() {
     failed_ = true;
     return false;
   }
-  if (result.bytes == 0) {
+  // Nothing past a 0x1A is ever read: the chunk simply ends there.
+  const char* eof = find(chunk_.get(), kEndOfFile, result.bytes);
+  if (eof != nullptr) {
+    end_ = span(chunk_.get(), eof);
     ended_ = true;
-    return false;
   }
-  return true;
+  if (result.bytes == 0) ended_ = true;
+  return end_ > 0;
 }
 
+// Lines are copied in runs between the bytes that need attention (LF and
+// CR), so that the common "text CR LF" line costs two memchr calls.
 ReadOutcome DosTextReader::read_line(LineBuffer& line) {
   line.size = 0;
   while (line.size < LineBuffer::kCapacity) {
     if (next_ == end_ && !refill()) break;
-    char byte = chunk_[next_];
-    if (byte == kEndOfFile) {
-      ended_ = true;
-      end_ = next_;
+    const char* start = chunk_.get() + next_;
+    std::size_t window =
+        std::min(end_ - next_, LineBuffer::kCapacity - line.size);
+    const char* lf = find(start, '\n', window);
+    std::size_t run = lf != nullptr ? span(start, lf) + 1 : window;
+    const char* cr = find(start, '\r', run);
+    if (cr != nullptr) run = span(start, cr);
+
+    std::memcpy(line.bytes + line.size, start, run);
+    line.size += run;
+    consume(run);
+    if (cr == nullptr) {
+      if (lf != nullptr) break;
+      continue;
+    }
+    consume(1);  // the CR, dropped
+    if (cr + 1 == lf) {
+      line.bytes[line.size++] = '\n';
+      consume(1);
       break;
     }
-    ++next_;
-    ++position_;
-    if (byte == '\r') continue;
-    line.bytes[line.size++] = byte;
-    if (byte == '\n') break;
   }
   line.bytes[line.size] = '\0';
   if (failed_) return ReadOutcome::kError;
@@ -71,26 +94,15 @@ void DosTextWriter::write(std::string_view text) {
   }
 }
 
-void DosTextWriter::put(char byte) {
-  if (byte == '\n') {
-    append("\r\n", 2);
-  } else {
-    append(&byte, 1);
-  }
-}
-
-void DosTextWriter::append(const char* data, std::size_t size) {
+void DosTextWriter::append_slow(const char* data, std::size_t size) {
+  send_batch();
   if (failed_) return;
-  if (size > kBatchSize - used_) {
-    send_batch();
-    if (failed_) return;
-    if (size >= kBatchSize) {
-      if (!sink_.write(data, size)) failed_ = true;
-      return;
-    }
+  if (size >= kBatchSize) {
+    if (!sink_.write(data, size)) failed_ = true;
+    return;
   }
-  std::memcpy(batch_.get() + used_, data, size);
-  used_ += size;
+  std::memcpy(batch_.get(), data, size);
+  used_ = size;
 }
 
 void DosTextWriter::send_batch() {

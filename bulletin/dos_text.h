@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -13,7 +14,8 @@
 namespace korvant {
 
 // One piece of an echolist line: at most 148 bytes, its LF included when
-// it fits, addressed by 0-based byte position.
+// it fits, addressed by 0-based byte position. An LF is always the last
+// byte of its piece.
 struct LineBuffer {
   static constexpr std::size_t kCapacity = 148;
 
@@ -22,6 +24,8 @@ struct LineBuffer {
 
   // The piece as a byte string.
   std::string_view view() const { return std::string_view(bytes, size); }
+  // True when the piece ends with its line's LF.
+  bool has_lf() const { return size > 0 && bytes[size - 1] == '\n'; }
 };
 
 // What an attempt to read the next line gave.
@@ -38,11 +42,17 @@ class DosTextReader {
 
   // Reads the next line piece into `line`.
   ReadOutcome read_line(LineBuffer& line);
+  // True when the next read_line() must wait for the source first.
+  bool needs_refill() const { return next_ == end_; }
   // Byte offset in the echolist of the next byte not yet read.
   std::uint64_t position() const { return position_; }
 
  private:
   bool refill();
+  void consume(std::size_t bytes) {
+    next_ += bytes;
+    position_ += bytes;
+  }
 
   ByteSource& source_;
   std::unique_ptr<char[]> chunk_;
@@ -56,21 +66,47 @@ class DosTextReader {
 // Writes one bulletin as DOS text through a ByteSink, in large batches.
 class DosTextWriter {
  public:
+  // Size of the batch handed to the sink at a time.
+  static constexpr std::size_t kBatchSize = 1 << 18;
+
   explicit DosTextWriter(ByteSink& sink);
   DosTextWriter(const DosTextWriter&) = delete;
   DosTextWriter& operator=(const DosTextWriter&) = delete;
 
   // Writes `text`, each LF as CR LF.
   void write(std::string_view text);
+  // Writes a line piece as read, whose only LF can be its last byte.
+  void write_piece(std::string_view piece) {
+    if (!piece.empty() && piece.back() == '\n') {
+      append(piece.data(), piece.size() - 1);
+      append("\r\n", 2);
+    } else {
+      append(piece.data(), piece.size());
+    }
+  }
   // Writes one byte, an LF as CR LF.
-  void put(char byte);
+  void put(char byte) {
+    if (byte == '\n') {
+      append("\r\n", 2);
+    } else {
+      append(&byte, 1);
+    }
+  }
   // Sends the batch on and closes the sink; false if any write failed.
   bool close();
   // True once the sink has refused a write.
   bool failed() const { return failed_; }
 
  private:
-  void append(const char* data, std::size_t size);
+  void append(const char* data, std::size_t size) {
+    if (size <= kBatchSize - used_ && !failed_) {
+      std::memcpy(batch_.get() + used_, data, size);
+      used_ += size;
+    } else {
+      append_slow(data, size);
+    }
+  }
+  void append_slow(const char* data, std::size_t size);
   void send_batch();
 
   ByteSink& sink_;

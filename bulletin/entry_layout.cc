@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace korvant {
 namespace {
@@ -32,33 +34,59 @@ constexpr std::size_t kEntryWidth = 80;
 // The gap before the sponsor, blanked whatever the echolist holds there.
 constexpr std::size_t kSponsorGap = 37;
 
+// Longest ANSI entry: 80 bytes, every column's sequences, and the LF.
+constexpr std::size_t kAnsiCapacity = 160;
+
+// Copies column I of the map, with its sequences, to `out`. The sizes are
+// constants, so each copy compiles to a few moves instead of a call; only
+// the CAT column's length depends on the entry.
+template <std::size_t I>
+char* put_column(char* out, const char* cells, std::size_t width) {
+  constexpr Column column = kColumns[I];
+  std::memcpy(out, column.before.data(), column.before.size());
+  out += column.before.size();
+  constexpr std::size_t span = column.end - column.first;
+  std::memcpy(out, cells + column.first, span);
+  out += column.end <= kFixedWidth ? span : width - column.first;
+  std::memcpy(out, column.after.data(), column.after.size());
+  return out + column.after.size();
+}
+
+template <std::size_t... I>
+char* put_columns(char* out, const char* cells, std::size_t width,
+                  std::index_sequence<I...>) {
+  ((out = put_column<I>(out, cells, width)), ...);
+  return out;
+}
+
 }  // namespace
 
+// Each bulletin gets its entry in one write: the line is put together here
+// first, and it never holds an LF before its end.
 void write_entry_line(BulletinPair& pair, const LineBuffer& line) {
-  std::string_view data = line.view();
-  data = data.substr(0, data.find('\n'));
+  std::size_t data_size = line.has_lf() ? line.size - 1 : line.size;
+  std::size_t copied = std::min(data_size, kEntryWidth);
 
   // A short entry still fills its fixed columns: with blanks, so that no
   // stale or foreign byte can reach a bulletin.
-  char cells[kEntryWidth];
-  std::size_t copied = std::min(data.size(), kEntryWidth);
-  std::memcpy(cells, data.data(), copied);
-  if (copied < kFixedWidth)
-    std::memset(cells + copied, ' ', kFixedWidth - copied);
+  char cells[kEntryWidth + 1];
+  std::memcpy(cells, line.bytes, kEntryWidth);
+  for (std::size_t i = copied; i < kEntryWidth; ++i) cells[i] = ' ';
   cells[kSponsorGap] = ' ';
   std::size_t width = std::max(copied, kFixedWidth);
 
-  pair.write_ascii(std::string_view(cells, width));
-  if (pair.has_ansi()) {
-    for (const Column& column : kColumns) {
-      std::size_t end = std::min(column.end, width);
-      pair.write_ansi(column.before);
-      pair.write_ansi(
-          std::string_view(cells + column.first, end - column.first));
-      pair.write_ansi(column.after);
-    }
+  if (pair.has_ascii()) {
+    cells[width] = '\n';
+    pair.write_ascii_piece(std::string_view(cells, width + 1));
   }
-  pair.put_both('\n');
+  if (pair.has_ansi()) {
+    char coloured[kAnsiCapacity];
+    char* end = put_columns(coloured, cells, width,
+                            std::make_index_sequence<std::size(kColumns)>());
+    *end++ = '\n';
+    pair.write_ansi_piece(
+        std::string_view(coloured, static_cast<std::size_t>(end - coloured)));
+  }
 }
 
 }  // namespace korvant

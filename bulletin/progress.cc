@@ -11,22 +11,24 @@ float percent_complete(std::uint64_t position, std::uint64_t size) {
   return ratio * 100.0f;
 }
 
-std::string percent_text(float percent) {
+PercentText percent_text(float percent) {
   // The progress line is rewritten once per echolist line, so printf is
   // kept for the values it alone can spell (huge, infinite, not a number).
   // In the usual range, rounding to nearest with ties to even is exactly
   // what "%.0f" does with a value that a float can hold.
+  PercentText text;
   if (percent >= 0.0f && percent < 1e9f) {
     auto whole =
         static_cast<long>(std::nearbyint(static_cast<double>(percent)));
-    char digits[16];
-    auto result = std::to_chars(digits, digits + sizeof digits, whole);
-    return std::string(digits, result.ptr);
+    auto result =
+        std::to_chars(text.bytes, text.bytes + sizeof text.bytes, whole);
+    text.size = static_cast<std::size_t>(result.ptr - text.bytes);
+    return text;
   }
-  char text[64];
-  int length =
-      std::snprintf(text, sizeof text, "%.0f", static_cast<double>(percent));
-  return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+  int length = std::snprintf(text.bytes, sizeof text.bytes, "%.0f",
+                             static_cast<double>(percent));
+  text.size = length > 0 ? static_cast<std::size_t>(length) : 0;
+  return text;
 }
 
 void show_progress(Console& console, std::uint64_t position,
@@ -34,7 +36,7 @@ void show_progress(Console& console, std::uint64_t position,
   console.set_color(15);
   console.print("\rPercent Complete: ");
   console.set_color(14);
-  console.print(percent_text(percent_complete(position, size)));
+  console.print(percent_text(percent_complete(position, size)).view());
   console.set_color(9);
   console.print("%");
   console.flush_if_due();

@@ -2,8 +2,9 @@
 #ifndef KORVANT_BULLETIN_PROGRESS_H_
 #define KORVANT_BULLETIN_PROGRESS_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -13,8 +14,17 @@ namespace korvant {
 // precision, as the progress line shows it.
 float percent_complete(std::uint64_t position, std::uint64_t size);
 
+// A percentage spelt out, held without allocating.
+struct PercentText {
+  char bytes[64];        // the digits (or "inf", "nan")
+  std::size_t size = 0;  // bytes in use
+
+  // The text as a byte string.
+  std::string_view view() const { return std::string_view(bytes, size); }
+};
+
 // `percent` as printf's "%.0f" writes it.
-std::string percent_text(float percent);
+PercentText percent_text(float percent);
 
 // Rewrites the console's progress line for a reader at `position` of an
 // echolist of `size` bytes.

@@ -17,44 +17,46 @@ constexpr std::string_view kColorSequences[16] = {
 // Gives the terminal its default foreground back.
 constexpr std::string_view kDefaultColor = "\x1B[39m";
 
-// Large batches are sent on at once so that a slow clock never lets the
-// buffer grow without bound.
-constexpr std::size_t kBatchLimit = 32768;
-
 }  // namespace
 
 Console::Console(ByteSink& sink, bool colour, ConsoleClock clock)
-    : sink_(sink), colour_(colour), clock_(clock), last_flush_(clock()) {
-  batch_.reserve(kBatchLimit);
-}
+    : sink_(sink),
+      colour_(colour),
+      clock_(clock),
+      last_flush_(clock()),
+      batch_(new char[kBatchLimit]) {}
 
-void Console::set_color(int number) {
-  if (!colour_ || number < 0 || number > 15) return;
+void Console::write_color(int number) {
+  if (number < 0 || number > 15) return;
   print(kColorSequences[number]);
   colour_written_ = true;
 }
 
-void Console::print(std::string_view text) {
-  batch_.append(text.data(), text.size());
-  if (batch_.size() >= kBatchLimit) flush();
+void Console::print_slow(std::string_view text) {
+  flush();
+  if (text.size() >= kBatchLimit) {
+    (void)sink_.write(text.data(), text.size());
+    return;
+  }
+  std::memcpy(batch_.get(), text.data(), text.size());
+  used_ = text.size();
 }
 
-void Console::flush_if_due() {
-  if (batch_.empty()) return;
-  if (clock_() - last_flush_ >= kFlushInterval) flush();
+void Console::flush_if_late() {
+  if (used_ > 0 && clock_() - last_flush_ >= kFlushInterval) flush();
 }
 
 void Console::finish() {
   if (colour_written_) print(kDefaultColor);
   flush();
-  sink_.close();
+  (void)sink_.close();
 }
 
 void Console::flush() {
   // A console that cannot be written (a closed pipe, a full disk) has no
   // one to tell; the conversion itself must go on regardless.
-  if (!batch_.empty()) sink_.write(batch_.data(), batch_.size());
-  batch_.clear();
+  if (used_ > 0) (void)sink_.write(batch_.get(), used_);
+  used_ = 0;
   last_flush_ = clock_();
 }
 

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,23 +30,48 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // Makes palette colour `number` (0-15) the colour of all text that follows.
-  void set_color(int number);
+  void set_color(int number) {
+    if (colour_) write_color(number);
+  }
   // Writes `text` at the cursor, every byte as it stands.
-  void print(std::string_view text);
+  void print(std::string_view text) {
+    if (text.size() <= kBatchLimit - used_) {
+      std::memcpy(batch_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      print_slow(text);
+    }
+  }
   // Sends the batch on when it has waited for kFlushInterval or longer.
-  void flush_if_due();
+  // The clock is read on every kClockStride-th call only: a call comes
+  // once per echolist line, which is far more often than the interval.
+  void flush_if_due() {
+    if (++calls_ % kClockStride == 0) flush_if_late();
+  }
+  // Sends every byte held in the batch on now.
+  void flush();
   // Hands the terminal back in its own colours and sends every byte on.
   void finish();
 
+  // Calls of flush_if_due() between two readings of the clock.
+  static constexpr unsigned kClockStride = 16;
+
  private:
-  void flush();
+  // Bytes held before they are sent on regardless of the clock.
+  static constexpr std::size_t kBatchLimit = 32768;
+
+  void write_color(int number);
+  void print_slow(std::string_view text);
+  void flush_if_late();
 
   ByteSink& sink_;
   bool colour_;
   bool colour_written_ = false;
   ConsoleClock clock_;
   std::chrono::steady_clock::time_point last_flush_;
-  std::string batch_;
+  std::unique_ptr<char[]> batch_;
+  std::size_t used_ = 0;
+  unsigned calls_ = 0;
 };
 
 // Formats like printf ("%s", "%.0f", "%%") and prints the result.

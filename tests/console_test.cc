@@ -75,21 +75,26 @@ TEST(ConsoleTest, NoResetWhenNoColourWasSet) {
   EXPECT_EQ(sink.bytes, "plain");
 }
 
+void call_flush_if_due(Console& console) {
+  for (unsigned i = 0; i < Console::kClockStride; ++i) console.flush_if_due();
+}
+
 TEST(ConsoleTest, BatchesUntilIntervalHasPassed) {
   fake_now = std::chrono::steady_clock::time_point{};
   CountingSink sink;
   Console console(sink, false, &fake_clock);
   console.print("10%");
   fake_now += std::chrono::milliseconds(49);
-  console.flush_if_due();
+  call_flush_if_due(console);
   EXPECT_EQ(sink.writes, 0);
   console.print("20%");
   fake_now += std::chrono::milliseconds(1);
-  console.flush_if_due();
+  call_flush_if_due(console);
   EXPECT_EQ(sink.writes, 1);
   EXPECT_EQ(sink.bytes, "10%20%");
-  console.flush_if_due();
-  EXPECT_EQ(sink.writes, 1);
+  fake_now += std::chrono::milliseconds(100);
+  call_flush_if_due(console);
+  EXPECT_EQ(sink.writes, 1) << "nothing new to send";
   console.print("30%");
   console.finish();
   EXPECT_EQ(sink.bytes, "10%20%30%");

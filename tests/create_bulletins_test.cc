@@ -152,7 +152,7 @@ TEST(ConversionFailureTest, StopsAtReadError) {
 
 TEST(ConversionFailureTest, StopsSoonAfterWriteError) {
   std::string echolist = "E##/\n";
-  for (int i = 0; i < 100000; ++i) echolist += "a text line of the body\n";
+  for (int i = 0; i < 400000; ++i) echolist += "a text line of the body\n";
   MemorySource source(echolist);
   FullSink full(1000);
   Converted result = convert(source, echolist.size(), &full);

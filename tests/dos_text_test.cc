@@ -131,8 +131,9 @@ TEST(DosTextWriterTest, KeepsOrderAcrossBatches) {
     writer.write(line);
     expected += testing::crlf(line);
   }
-  writer.write(std::string(200000, 'w'));
-  expected += std::string(200000, 'w');
+  const std::string big(DosTextWriter::kBatchSize * 2 + 5, 'w');
+  writer.write(big);
+  expected += big;
   ASSERT_TRUE(writer.close());
   EXPECT_EQ(sink.bytes, expected);
 }
@@ -140,7 +141,7 @@ TEST(DosTextWriterTest, KeepsOrderAcrossBatches) {
 TEST(DosTextWriterTest, ReportsRefusedWrite) {
   FullSink sink(100);
   DosTextWriter writer(sink);
-  writer.write(std::string(70000, 'a'));
+  writer.write(std::string(DosTextWriter::kBatchSize + 1, 'a'));
   EXPECT_TRUE(writer.failed());
   EXPECT_FALSE(writer.close());
 }

@@ -28,10 +28,10 @@ TEST(PercentTextTest, MatchesPrintfOnTiesAndBounds) {
       12.5f,  13.5f,  99.4f, 99.5f, 100.0f,
       100.5f, 250.0f, 1e9f,  3e38f, std::numeric_limits<float>::infinity()};
   for (float value : kValues) {
-    EXPECT_EQ(percent_text(value), printf_text(value)) << value;
+    EXPECT_EQ(percent_text(value).view(), printf_text(value)) << value;
   }
-  EXPECT_EQ(percent_text(12.5f), "12");
-  EXPECT_EQ(percent_text(13.5f), "14");
+  EXPECT_EQ(percent_text(12.5f).view(), "12");
+  EXPECT_EQ(percent_text(13.5f).view(), "14");
 }
 
 TEST(PercentTextTest, MatchesPrintfForEchlistRatios) {
@@ -40,7 +40,7 @@ TEST(PercentTextTest, MatchesPrintfForEchlistRatios) {
     std::uint64_t size = random() % 4000000000u + 1;
     std::uint64_t position = random() % (size + 1);
     float percent = percent_complete(position, size);
-    ASSERT_EQ(percent_text(percent), printf_text(percent))
+    ASSERT_EQ(percent_text(percent).view(), printf_text(percent))
         << position << "/" << size;
   }
 }
