@@ -33,6 +33,18 @@ class BulletinPair {
   void write_ansi_piece(std::string_view piece) {
     if (ansi_ != nullptr) ansi_->write_piece(piece);
   }
+  // Writes a line built in place by `fill` (see DosTextWriter::write_line)
+  // to the ASCII bulletin if it is open.
+  template <typename Fill>
+  void write_ascii_line(std::size_t max_size, Fill fill) {
+    if (ascii_ != nullptr) ascii_->write_line(max_size, fill);
+  }
+  // Writes a line built in place by `fill` to the ANSI bulletin if it is
+  // open.
+  template <typename Fill>
+  void write_ansi_line(std::size_t max_size, Fill fill) {
+    if (ansi_ != nullptr) ansi_->write_line(max_size, fill);
+  }
   // Writes one byte to the ASCII bulletin, then to the ANSI bulletin.
   void put_both(char byte) {
     if (ascii_ != nullptr) ascii_->put(byte);

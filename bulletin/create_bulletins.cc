@@ -96,6 +96,7 @@ ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
   write_bulletin_header(pair);
 
   LineBuffer line;
+  ProgressLine progress(console);
   ReadOutcome outcome = skip_preamble(reader, line);
   while (outcome == ReadOutcome::kLine) {
     if (any_failed(pair)) return ConversionOutcome::kWriteFailed;
@@ -103,7 +104,7 @@ ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
     if (reader.needs_refill()) console.flush();
     outcome = reader.read_line(line);
     if (outcome != ReadOutcome::kLine) break;
-    if (size) show_progress(console, reader.position(), *size);
+    if (size) progress.show_progress(reader.position(), *size);
     write_body_line(pair, line);
   }
   if (outcome == ReadOutcome::kError) return ConversionOutcome::kReadFailed;

@@ -44,6 +44,7 @@ bool DosTextReader::refill() {
 // Lines are copied in runs between the bytes that need attention (LF and
 // CR), so that the common "text CR LF" line costs two memchr calls.
 ReadOutcome DosTextReader::read_line(LineBuffer& line) {
+  if (read_plain_line(line)) return ReadOutcome::kLine;
   line.size = 0;
   while (line.size < LineBuffer::kCapacity) {
     if (next_ == end_ && !refill()) break;
@@ -72,6 +73,25 @@ ReadOutcome DosTextReader::read_line(LineBuffer& line) {
   line.bytes[line.size] = '\0';
   if (failed_) return ReadOutcome::kError;
   return line.size > 0 ? ReadOutcome::kLine : ReadOutcome::kEnd;
+}
+
+// Most lines lie whole in the chunk and end in CR LF with no other CR; such
+// a line is taken with one fixed-size copy.
+bool DosTextReader::read_plain_line(LineBuffer& line) {
+  constexpr std::size_t kWindow = LineBuffer::kCapacity + 1;
+  if (end_ - next_ < kWindow) return false;
+  const char* start = chunk_.get() + next_;
+  const char* lf = find(start, '\n', kWindow);
+  if (lf == nullptr || lf == start || lf[-1] != '\r') return false;
+  std::size_t data = span(start, lf) - 1;
+  if (find(start, '\r', data) != nullptr) return false;
+
+  std::memcpy(line.bytes, start, LineBuffer::kCapacity);
+  line.bytes[data] = '\n';
+  line.size = data + 1;
+  line.bytes[line.size] = '\0';
+  consume(data + 2);
+  return true;
 }
 
 DosTextWriter::DosTextWriter(ByteSink& sink)

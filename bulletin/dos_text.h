@@ -49,6 +49,7 @@ class DosTextReader {
 
  private:
   bool refill();
+  bool read_plain_line(LineBuffer& line);
   void consume(std::size_t bytes) {
     next_ += bytes;
     position_ += bytes;
@@ -67,7 +68,7 @@ class DosTextReader {
 class DosTextWriter {
  public:
   // Size of the batch handed to the sink at a time.
-  static constexpr std::size_t kBatchSize = 1 << 18;
+  static constexpr std::size_t kBatchSize = 1 << 16;
 
   explicit DosTextWriter(ByteSink& sink);
   DosTextWriter(const DosTextWriter&) = delete;
@@ -83,6 +84,18 @@ class DosTextWriter {
     } else {
       append(piece.data(), piece.size());
     }
+  }
+  // Writes a line that `fill(out)` puts at `out`, at most `max_size` bytes
+  // and no LF, returning its size; CR LF follows it.
+  template <typename Fill>
+  void write_line(std::size_t max_size, Fill fill) {
+    if (max_size + 2 > kBatchSize - used_) send_batch();
+    if (failed_) return;
+    char* out = batch_.get() + used_;
+    std::size_t size = fill(out);
+    out[size] = '\r';
+    out[size + 1] = '\n';
+    used_ += size + 2;
   }
   // Writes one byte, an LF as CR LF.
   void put(char byte) {

@@ -34,7 +34,7 @@ constexpr std::size_t kEntryWidth = 80;
 // The gap before the sponsor, blanked whatever the echolist holds there.
 constexpr std::size_t kSponsorGap = 37;
 
-// Longest ANSI entry: 80 bytes, every column's sequences, and the LF.
+// Longest ANSI entry: 80 bytes and every column's sequences.
 constexpr std::size_t kAnsiCapacity = 160;
 
 // Copies column I of the map, with its sequences, to `out`. The sizes are
@@ -61,32 +61,29 @@ char* put_columns(char* out, const char* cells, std::size_t width,
 
 }  // namespace
 
-// Each bulletin gets its entry in one write: the line is put together here
-// first, and it never holds an LF before its end.
+// Each bulletin's entry is put together straight in its output batch, and
+// every copy has a constant size, so that an entry costs no library call.
 void write_entry_line(BulletinPair& pair, const LineBuffer& line) {
   std::size_t data_size = line.has_lf() ? line.size - 1 : line.size;
   std::size_t copied = std::min(data_size, kEntryWidth);
 
   // A short entry still fills its fixed columns: with blanks, so that no
   // stale or foreign byte can reach a bulletin.
-  char cells[kEntryWidth + 1];
+  char cells[kEntryWidth];
   std::memcpy(cells, line.bytes, kEntryWidth);
   for (std::size_t i = copied; i < kEntryWidth; ++i) cells[i] = ' ';
   cells[kSponsorGap] = ' ';
   std::size_t width = std::max(copied, kFixedWidth);
 
-  if (pair.has_ascii()) {
-    cells[width] = '\n';
-    pair.write_ascii_piece(std::string_view(cells, width + 1));
-  }
-  if (pair.has_ansi()) {
-    char coloured[kAnsiCapacity];
-    char* end = put_columns(coloured, cells, width,
+  pair.write_ascii_line(kEntryWidth, [&](char* out) {
+    std::memcpy(out, cells, kEntryWidth);
+    return width;
+  });
+  pair.write_ansi_line(kAnsiCapacity, [&](char* out) {
+    char* end = put_columns(out, cells, width,
                             std::make_index_sequence<std::size(kColumns)>());
-    *end++ = '\n';
-    pair.write_ansi_piece(
-        std::string_view(coloured, static_cast<std::size_t>(end - coloured)));
-  }
+    return static_cast<std::size_t>(end - out);
+  });
 }
 
 }  // namespace korvant

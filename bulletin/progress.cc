@@ -1,7 +1,6 @@
 #include "bulletin/progress.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace korvant {
@@ -11,35 +10,61 @@ float percent_complete(std::uint64_t position, std::uint64_t size) {
   return ratio * 100.0f;
 }
 
+namespace {
+
+// Percentages that "%.0f" spells as a plain whole number. In this range,
+// rounding to nearest with ties to even is exactly what printf does with a
+// value that a float can hold.
+bool is_plain(float percent) { return percent >= 0.0f && percent < 1e9f; }
+
+// Rounds a plain percentage half to even without the library call that
+// nearbyint costs: the fraction of a float is exact, so is every step.
+long rounded(float percent) {
+  auto whole = static_cast<long>(percent);
+  float fraction = percent - static_cast<float>(whole);
+  if (fraction > 0.5f || (fraction == 0.5f && (whole & 1) != 0)) ++whole;
+  return whole;
+}
+
+}  // namespace
+
 PercentText percent_text(float percent) {
-  // The progress line is rewritten once per echolist line, so printf is
-  // kept for the values it alone can spell (huge, infinite, not a number).
-  // In the usual range, rounding to nearest with ties to even is exactly
-  // what "%.0f" does with a value that a float can hold.
   PercentText text;
-  if (percent >= 0.0f && percent < 1e9f) {
-    auto whole =
-        static_cast<long>(std::nearbyint(static_cast<double>(percent)));
-    auto result =
-        std::to_chars(text.bytes, text.bytes + sizeof text.bytes, whole);
+  if (is_plain(percent)) {
+    auto result = std::to_chars(text.bytes, text.bytes + sizeof text.bytes,
+                                rounded(percent));
     text.size = static_cast<std::size_t>(result.ptr - text.bytes);
     return text;
   }
+  // Huge, infinite or not a number: printf alone knows how to spell these.
   int length = std::snprintf(text.bytes, sizeof text.bytes, "%.0f",
                              static_cast<double>(percent));
   text.size = length > 0 ? static_cast<std::size_t>(length) : 0;
   return text;
 }
 
-void show_progress(Console& console, std::uint64_t position,
-                   std::uint64_t size) {
-  console.set_color(15);
-  console.print("\rPercent Complete: ");
-  console.set_color(14);
-  console.print(percent_text(percent_complete(position, size)).view());
-  console.set_color(9);
-  console.print("%");
-  console.flush_if_due();
+void ProgressLine::show_progress(std::uint64_t position, std::uint64_t size) {
+  // The text changes about a hundred times in a run, while this is called
+  // once per line: only a new whole number is formatted again.
+  float percent = percent_complete(position, size);
+  long whole = is_plain(percent) ? rounded(percent) : -1;
+  if (whole < 0 || whole != shown_) compose(percent_text(percent));
+  shown_ = whole;
+  console_.print_colored(line_);
+  console_.flush_if_due();
+}
+
+void ProgressLine::compose(const PercentText& percent) {
+  constexpr int kWhite = 15;
+  constexpr int kYellow = 14;
+  constexpr int kLightBlue = 9;
+  line_.clear();
+  line_ += console_.color_sequence(kWhite);
+  line_ += "\rPercent Complete: ";
+  line_ += console_.color_sequence(kYellow);
+  line_ += percent.view();
+  line_ += console_.color_sequence(kLightBlue);
+  line_ += "%";
 }
 
 }  // namespace korvant

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -26,10 +27,23 @@ struct PercentText {
 // `percent` as printf's "%.0f" writes it.
 PercentText percent_text(float percent);
 
-// Rewrites the console's progress line for a reader at `position` of an
-// echolist of `size` bytes.
-void show_progress(Console& console, std::uint64_t position,
-                   std::uint64_t size);
+// The console's running percentage, rewritten once per echolist line. The
+// line's bytes are put together only when the percentage they show changes.
+class ProgressLine {
+ public:
+  explicit ProgressLine(Console& console) : console_(console) {}
+
+  // Rewrites the line for a reader at `position` of an echolist of `size`
+  // bytes: white label, yellow number, light blue percent sign.
+  void show_progress(std::uint64_t position, std::uint64_t size);
+
+ private:
+  void compose(const PercentText& percent);
+
+  Console& console_;
+  long shown_ = -1;   // the whole percentage `line_` holds; -1 for none
+  std::string line_;  // the whole line, colour sequences included
+};
 
 }  // namespace korvant
 

@@ -32,6 +32,11 @@ void Console::write_color(int number) {
   colour_written_ = true;
 }
 
+std::string_view Console::color_sequence(int number) const {
+  if (!colour_ || number < 0 || number > 15) return {};
+  return kColorSequences[number];
+}
+
 void Console::print_slow(std::string_view text) {
   flush();
   if (text.size() >= kBatchLimit) {

@@ -33,6 +33,14 @@ class Console {
   void set_color(int number) {
     if (colour_) write_color(number);
   }
+  // The bytes that set_color(number) writes: none when colour is off.
+  std::string_view color_sequence(int number) const;
+  // Prints text put together with color_sequence(); its colours take
+  // effect as set_color's would.
+  void print_colored(std::string_view text) {
+    colour_written_ = colour_written_ || colour_;
+    print(text);
+  }
   // Writes `text` at the cursor, every byte as it stands.
   void print(std::string_view text) {
     if (text.size() <= kBatchLimit - used_) {

@@ -63,8 +63,10 @@ class ShowProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 TEST_P(ShowProgressTest, RewritesTheLine) {
   MemorySink sink;
   Console console(sink, GetParam().colour);
-  show_progress(console, 1, 8);
-  show_progress(console, 3, 3);
+  ProgressLine progress(console);
+  progress.show_progress(1, 8);
+  progress.show_progress(1, 8);
+  progress.show_progress(3, 3);
   console.finish();
   EXPECT_EQ(visible(sink.bytes), visible(GetParam().expected));
 }
@@ -73,10 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
     Console, ShowProgressTest,
     ::testing::Values(
         ProgressCase{"Plain", false,
-                     "\rPercent Complete: 12%\rPercent Complete: 100%"},
+                     "\rPercent Complete: 12%\rPercent Complete: 12%"
+                     "\rPercent Complete: 100%"},
         ProgressCase{"Coloured", true,
                      kConsoleWhite + "\rPercent Complete: " + kConsoleYellow +
                          "12" + kConsoleLightBlue + "%" + kConsoleWhite +
+                         "\rPercent Complete: " + kConsoleYellow + "12" +
+                         kConsoleLightBlue + "%" + kConsoleWhite +
                          "\rPercent Complete: " + kConsoleYellow + "100" +
                          kConsoleLightBlue + "%" + kConsoleDefault}),
     CaseName());
