@@ -3,11 +3,55 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvant {
 namespace {
 
 constexpr std::size_t kChunkSize = 65536;
 constexpr char kEndOfFile = '\x1A';
+
+// Raw bytes looked at for a plain line: a full piece and its CR.
+constexpr std::size_t kPlainWindow = LineBuffer::kCapacity + 1;
+
+#if defined(__SSE2__)
+// The scan reads whole 16-byte blocks, up to 15 bytes past the window.
+constexpr std::size_t kScanSlack = 16;
+
+// Position of the first CR or LF in the kPlainWindow bytes at `start`, or
+// kPlainWindow or more when there is none; sixteen bytes at a time.
+std::size_t find_line_end(const char* start) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (std::size_t offset = 0; offset < kPlainWindow; offset += 16) {
+    __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + offset));
+    int hits = _mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)));
+    if (hits != 0) {
+      return offset + static_cast<std::size_t>(
+                          __builtin_ctz(static_cast<unsigned>(hits)));
+    }
+  }
+  return kPlainWindow;
+}
+#else
+constexpr std::size_t kScanSlack = 0;
+
+std::size_t find_line_end(const char* start) {
+  const void* lf = std::memchr(start, '\n', kPlainWindow);
+  std::size_t end =
+      lf != nullptr
+          ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
+          : kPlainWindow;
+  const void* cr = std::memchr(start, '\r', end);
+  return cr != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
+             : end;
+}
+#endif
 
 const char* find(const char* start, char byte, std::size_t size) {
   return static_cast<const char*>(std::memchr(start, byte, size));
@@ -20,7 +64,7 @@ std::size_t span(const char* start, const char* end) {
 }  // namespace
 
 DosTextReader::DosTextReader(ByteSource& source)
-    : source_(source), chunk_(new char[kChunkSize]) {}
+    : source_(source), chunk_(new char[kChunkSize + kScanSlack]()) {}
 
 bool DosTextReader::refill() {
   if (ended_ || failed_) return false;
@@ -75,22 +119,25 @@ ReadOutcome DosTextReader::read_line(LineBuffer& line) {
   return line.size > 0 ? ReadOutcome::kLine : ReadOutcome::kEnd;
 }
 
-// Most lines lie whole in the chunk and end in CR LF with no other CR; such
-// a line is taken with one fixed-size copy.
+// Most lines lie whole in the chunk and end in CR LF or LF, with no other
+// CR; such a line is taken with one fixed-size copy.
 bool DosTextReader::read_plain_line(LineBuffer& line) {
-  constexpr std::size_t kWindow = LineBuffer::kCapacity + 1;
-  if (end_ - next_ < kWindow) return false;
+  if (end_ - next_ < kPlainWindow) return false;
   const char* start = chunk_.get() + next_;
-  const char* lf = find(start, '\n', kWindow);
-  if (lf == nullptr || lf == start || lf[-1] != '\r') return false;
-  std::size_t data = span(start, lf) - 1;
-  if (find(start, '\r', data) != nullptr) return false;
+  std::size_t end = find_line_end(start);
+  if (end >= kPlainWindow) return false;
+  std::size_t data = end;
+  if (start[end] == '\r') {
+    if (end + 1 >= kPlainWindow || start[end + 1] != '\n') return false;
+    ++end;
+  }
+  if (data >= LineBuffer::kCapacity) return false;
 
   std::memcpy(line.bytes, start, LineBuffer::kCapacity);
   line.bytes[data] = '\n';
   line.size = data + 1;
   line.bytes[line.size] = '\0';
-  consume(data + 2);
+  consume(end + 1);
   return true;
 }
 

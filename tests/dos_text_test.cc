@@ -1,5 +1,6 @@
 #include "bulletin/dos_text.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,55 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(147, 'z') + "\n",
                    {{std::string(147, 'z') + "\n", 148}}}),
     CaseName());
+
+// The reading rules one byte at a time, as the reader must apply them.
+std::vector<Piece> reference_pieces(const std::string& input) {
+  std::vector<Piece> pieces;
+  std::string piece;
+  std::uint64_t position = 0;
+  for (char byte : input) {
+    if (byte == '\x1A') break;
+    if (piece.size() == LineBuffer::kCapacity) {
+      pieces.push_back(Piece{piece, position});
+      piece.clear();
+    }
+    ++position;
+    if (byte == '\r') continue;
+    piece += byte;
+    if (byte == '\n') {
+      pieces.push_back(Piece{piece, position});
+      piece.clear();
+    }
+  }
+  if (!piece.empty()) pieces.push_back(Piece{piece, position});
+  return pieces;
+}
+
+TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
+  std::mt19937 random(1222);
+  const std::string alphabet = "aaaaaaaaaaaaaaaaaaaaE/\r\r\r\n\n\n";
+  for (int round = 0; round < 1000; ++round) {
+    std::string input;
+    std::size_t length = random() % 5000;
+    std::size_t line_length = 1 + random() % 200;
+    bool crlf = random() % 2 == 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Mostly lines of one length ending in CR LF or LF, with stray bytes
+      // sprinkled in.
+      std::size_t at = i % line_length;
+      char byte = crlf && at + 2 == line_length ? '\r'
+                  : at + 1 == line_length       ? '\n'
+                                                : 'x';
+      if (random() % 50 == 0) byte = alphabet[random() % alphabet.size()];
+      if (random() % 20000 == 0) byte = '\x1A';
+      input += byte;
+    }
+    for (std::size_t chunk : {std::size_t{150}, std::size_t{65536}}) {
+      ASSERT_EQ(read_all(input, chunk), reference_pieces(input))
+          << "round " << round << ", chunk " << chunk;
+    }
+  }
+}
 
 TEST(DosTextReaderTest, ReportsReadError) {
   FailingSource source("ab\ncd");
