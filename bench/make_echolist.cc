@@ -48,14 +48,16 @@ std::string padded(const std::string& text, std::size_t width) {
 std::string entry(unsigned number, bool file_area, std::uint32_t& state) {
   char id[16];
   if (file_area) {
-    std::snprintf(id, sizeof id, "FA/%04u", number % 10000);
+    (void)std::snprintf(id, sizeof id, "FA/%04u", number % 10000);
   } else {
-    std::snprintf(id, sizeof id, "E%02u/%03u", number / 1000 % 100,
-                  number % 1000);
+    (void)std::snprintf(id, sizeof id, "E%02u/%03u", number / 1000 % 100,
+                        number % 1000);
   }
+  // One draw at a time: argument order is up to the compiler.
+  std::uint32_t net = next_random(state) % 1000;
+  std::uint32_t node_number = next_random(state) % 1000;
   char node[16];
-  std::snprintf(node, sizeof node, "%03u/%03u", next_random(state) % 1000,
-                next_random(state) % 1000);
+  (void)std::snprintf(node, sizeof node, "%03u/%03u", net, node_number);
   std::string line = padded(id, 7);
   line += kCodes[next_random(state) % (sizeof kCodes - 1)];
   line += " " + padded(kNames[next_random(state) % 12], 28);
@@ -118,8 +120,9 @@ int main(int argc, char** argv) {
     text += "E##/### Echo Conference Name/Subject\r\n";
     unsigned number = 0;
     for (unsigned section = 0; ok; ++section) {
-      text += kRule + "  Conferences of region " + std::to_string(section) +
-              "\r\n" + kRule;
+      text += kRule;
+      text += "  Conferences of region " + std::to_string(section) + "\r\n";
+      text += kRule;
       for (int i = 0; i < 24; ++i) text += entry(++number, i % 8 == 7, state);
       if (by_entries ? number >= amount : written + text.size() >= amount) {
         break;
