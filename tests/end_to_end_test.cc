@@ -97,6 +97,13 @@ class ProgramTest : public ::testing::Test {
     return names;
   }
 
+  // Runs the program with `cat LIST |` as its standard input.
+  ProgramRun run_after_pipe(std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/bin/sh", "-c", "cat LIST | exec \"$0\" \"$@\"", kBinary});
+    return run_program(args, dir_.path());
+  }
+
   std::string file(const std::string& name) const {
     return read_file(dir_.file(name));
   }
@@ -135,61 +142,24 @@ TEST_P(ArgumentsTest, RunsAsTheCommandLineSays) {
 
 const std::string kConverted = kStandby + kProgress + kThankYou;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, ArgumentsTest,
     ::testing::Values(
-        ArgumentsCase{"NoArguments", {}, 1, kUsage, {"LIST"}, false, false},
-        ArgumentsCase{
-            "OnlyEcholist", {"LIST"}, 0, kConverted, {"LIST"}, false, false},
-        ArgumentsCase{"EcholistAndAscii",
-                      {"LIST", "A.ASC"},
-                      0,
-                      kConverted,
-                      {"A.ASC", "LIST"},
-                      true,
-                      false},
-        ArgumentsCase{"AllThree",
-                      {"LIST", "A.ASC", "A.ANS"},
-                      0,
-                      kConverted,
-                      {"A.ANS", "A.ASC", "LIST"},
-                      true,
-                      true},
-        ArgumentsCase{"FiveArguments",
-                      {"LIST", "A.ASC", "A.ANS", "X", "Y"},
-                      0,
-                      kConverted,
-                      {"A.ANS", "A.ASC", "LIST"},
-                      true,
-                      true},
-        ArgumentsCase{"EmptyAsciiPath",
-                      {"LIST", ""},
-                      2,
-                      cannot("Open", ""),
-                      {"LIST"},
-                      false,
-                      false}),
+        ArgumentsCase{"NoArguments", {}, 1, kUsage,
+                      {"LIST"}, false, false},
+        ArgumentsCase{"OnlyEcholist", {"LIST"}, 0, kConverted,
+                      {"LIST"}, false, false},
+        ArgumentsCase{"EcholistAndAscii", {"LIST", "A.ASC"}, 0, kConverted,
+                      {"A.ASC", "LIST"}, true, false},
+        ArgumentsCase{"AllThree", {"LIST", "A.ASC", "A.ANS"}, 0, kConverted,
+                      {"A.ANS", "A.ASC", "LIST"}, true, true},
+        ArgumentsCase{"FiveArguments", {"LIST", "A.ASC", "A.ANS", "X", "Y"}, 0,
+                      kConverted, {"A.ANS", "A.ASC", "LIST"}, true, true},
+        ArgumentsCase{"EmptyAsciiPath", {"LIST", ""}, 2, cannot("Open", ""),
+                      {"LIST"}, false, false}),
     CaseName());
-
-TEST_F(ProgramTest, TruncatesExistingBulletins) {
-  write_file(dir_.file("A.ASC"), std::string(100000, 'x'));
-  write_file(dir_.file("A.ANS"), std::string(100000, 'y'));
-  ProgramRun result = run({"LIST", "A.ASC", "A.ANS"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
-  EXPECT_EQ(file("A.ANS"), kAnsiBulletin);
-}
-
-TEST_F(ProgramTest, ReadsEcholistFromPipeWithoutPercentage) {
-  ProgramRun result =
-      run_program({"/bin/sh", "-c",
-                   "cat LIST | exec \"$0\" /dev/stdin A.ASC A.ANS", kBinary},
-                  dir_.path());
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(visible(result.err), visible(kStandby + kThankYou));
-  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
-  EXPECT_EQ(file("A.ANS"), kAnsiBulletin);
-}
+// clang-format on
 
 TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
   const std::string source = KORVANT_SOURCE_DIR;
@@ -214,8 +184,9 @@ struct FaultCase {
   std::vector<std::string> args;
   int status;
   std::string console;
-  Left ascii;  // what A.ASC holds afterwards
-  Left ansi;   // what A.ANS holds afterwards
+  Left ascii;          // what A.ASC holds afterwards
+  Left ansi;           // what A.ANS holds afterwards
+  bool piped = false;  // LIST reaches the program through a pipe
 };
 
 class FaultTest : public ProgramTest,
@@ -245,13 +216,18 @@ class FaultTest : public ProgramTest,
 TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
   const FaultCase& c = GetParam();
   if (c.setup) c.setup(dir_);
-  ProgramRun result = run(c.args);
+  ProgramRun result = c.piped ? run_after_pipe(c.args) : run(c.args);
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(visible(result.err), visible(c.console));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(file("LIST"), kEcholist) << "the echolist was touched";
   expect_left("A.ASC", c.ascii, kAsciiBulletin, ascii_header_lines());
   expect_left("A.ANS", c.ansi, kAnsiBulletin, ansi_header_lines());
+}
+
+void make_stale_bulletins(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), std::string(100000, 'x'));
+  write_file(dir.file("A.ANS"), std::string(100000, 'y'));
 }
 
 void link_to_list(const ScratchDir& dir) {
@@ -277,128 +253,83 @@ void make_long_path_directories(const ScratchDir& dir) {
 
 const std::string kWriteFailure = kStandby + kProgress;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
-    ::testing::Values(FaultCase{"AsciiOnFullDisk",
-                                nullptr,
-                                {"LIST", "/dev/full", "A.ANS"},
-                                3,
-                                kWriteFailure + cannot("Write", "/dev/full"),
-                                Left::kAbsent,
-                                Left::kComplete},
-                      FaultCase{"AnsiOnFullDisk",
-                                nullptr,
-                                {"LIST", "A.ASC", "/dev/full"},
-                                3,
-                                kWriteFailure + cannot("Write", "/dev/full"),
-                                Left::kComplete,
-                                Left::kAbsent},
-                      FaultCase{"EcholistUnreadable",
-                                nullptr,
-                                {"/proc/self/mem", "A.ASC", "A.ANS"},
-                                3,
-                                kStandby + cannot("Read", "/proc/self/mem"),
-                                Left::kHeaderOnly,
-                                Left::kHeaderOnly},
-                      FaultCase{"MissingEcholist",
-                                nullptr,
-                                {"MISSING", "A.ASC"},
-                                2,
-                                cannot("Open", "MISSING"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"EcholistIsDirectory",
-                                make_subdirectory,
-                                {"SUB", "A.ASC", "A.ANS"},
-                                2,
-                                cannot("Open", "SUB"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AsciiIsDirectory",
-                                make_subdirectory,
-                                {"LIST", "SUB", "A.ANS"},
-                                2,
-                                cannot("Open", "SUB"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AsciiInMissingDirectory",
-                                nullptr,
-                                {"LIST", "NO/A.ASC", "A.ANS"},
-                                2,
-                                cannot("Open", "NO/A.ASC"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AnsiInMissingDirectory",
-                                nullptr,
-                                {"LIST", "A.ASC", "NO/A.ANS"},
-                                2,
-                                cannot("Open", "NO/A.ANS"),
-                                Left::kEmpty,
-                                Left::kAbsent},
-                      FaultCase{"AsciiNamesEcholist",
-                                nullptr,
-                                {"LIST", "LIST", "A.ANS"},
-                                2,
-                                cannot("Open", "LIST"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AsciiNamesEcholistAsDotSlash",
-                                nullptr,
-                                {"LIST", "./LIST", "A.ANS"},
-                                2,
-                                cannot("Open", "./LIST"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AsciiIsSymbolicLinkToEcholist",
-                                link_to_list,
-                                {"LIST", "LINK", "A.ANS"},
-                                2,
-                                cannot("Open", "LINK"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AsciiIsHardLinkToEcholist",
-                                link_to_list,
-                                {"LIST", "HARD", "A.ANS"},
-                                2,
-                                cannot("Open", "HARD"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"EcholistThroughLinkAsciiByName",
-                                link_to_list,
-                                {"LINK", "LIST"},
-                                2,
-                                cannot("Open", "LIST"),
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"AnsiNamesEcholist",
-                                link_to_list,
-                                {"LIST", "A.ASC", "HARD"},
-                                2,
-                                cannot("Open", "HARD"),
-                                Left::kEmpty,
-                                Left::kAbsent},
-                      FaultCase{"AnsiNamesAscii",
-                                nullptr,
-                                {"LIST", "A.ASC", "./A.ASC"},
-                                2,
-                                cannot("Open", "./A.ASC"),
-                                Left::kEmpty,
-                                Left::kAbsent},
-                      FaultCase{"BothOnNullDevice",
-                                nullptr,
-                                {"LIST", "/dev/null", "/dev/null"},
-                                0,
-                                kStandby + kProgress + kThankYou,
-                                Left::kAbsent,
-                                Left::kAbsent},
-                      FaultCase{"MissingEcholistWithLongPath",
-                                nullptr,
-                                {long_path(), "A.ASC"},
-                                2,
-                                cannot("Open", long_path()),
-                                Left::kAbsent,
-                                Left::kAbsent}),
+    ::testing::Values(
+        FaultCase{"AsciiOnFullDisk", nullptr, {"LIST", "/dev/full", "A.ANS"},
+                  3, kWriteFailure + cannot("Write", "/dev/full"),
+                  Left::kAbsent, Left::kComplete},
+        FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
+                  3, kWriteFailure + cannot("Write", "/dev/full"),
+                  Left::kComplete, Left::kAbsent},
+        FaultCase{"EcholistUnreadable", nullptr,
+                  {"/proc/self/mem", "A.ASC", "A.ANS"},
+                  3, kStandby + cannot("Read", "/proc/self/mem"),
+                  Left::kHeaderOnly, Left::kHeaderOnly},
+        FaultCase{"MissingEcholist", nullptr, {"MISSING", "A.ASC"},
+                  2, cannot("Open", "MISSING"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"EcholistIsDirectory", make_subdirectory,
+                  {"SUB", "A.ASC", "A.ANS"},
+                  2, cannot("Open", "SUB"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AsciiIsDirectory", make_subdirectory,
+                  {"LIST", "SUB", "A.ANS"},
+                  2, cannot("Open", "SUB"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AsciiInMissingDirectory", nullptr,
+                  {"LIST", "NO/A.ASC", "A.ANS"},
+                  2, cannot("Open", "NO/A.ASC"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AnsiInMissingDirectory", nullptr,
+                  {"LIST", "A.ASC", "NO/A.ANS"},
+                  2, cannot("Open", "NO/A.ANS"),
+                  Left::kEmpty, Left::kAbsent},
+        FaultCase{"AsciiNamesEcholist", nullptr, {"LIST", "LIST", "A.ANS"},
+                  2, cannot("Open", "LIST"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AsciiNamesEcholistAsDotSlash", nullptr,
+                  {"LIST", "./LIST", "A.ANS"},
+                  2, cannot("Open", "./LIST"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AsciiIsSymbolicLinkToEcholist", link_to_list,
+                  {"LIST", "LINK", "A.ANS"},
+                  2, cannot("Open", "LINK"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AsciiIsHardLinkToEcholist", link_to_list,
+                  {"LIST", "HARD", "A.ANS"},
+                  2, cannot("Open", "HARD"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"EcholistThroughLinkAsciiByName", link_to_list,
+                  {"LINK", "LIST"},
+                  2, cannot("Open", "LIST"),
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"AnsiNamesEcholist", link_to_list,
+                  {"LIST", "A.ASC", "HARD"},
+                  2, cannot("Open", "HARD"),
+                  Left::kEmpty, Left::kAbsent},
+        FaultCase{"AnsiNamesAscii", nullptr, {"LIST", "A.ASC", "./A.ASC"},
+                  2, cannot("Open", "./A.ASC"),
+                  Left::kEmpty, Left::kAbsent},
+        FaultCase{"BothOnNullDevice", nullptr,
+                  {"LIST", "/dev/null", "/dev/null"},
+                  0, kStandby + kProgress + kThankYou,
+                  Left::kAbsent, Left::kAbsent},
+        FaultCase{"EcholistFromPipeHasNoPercentage", nullptr,
+                  {"/dev/stdin", "A.ASC", "A.ANS"},
+                  0, kStandby + kThankYou,
+                  Left::kComplete, Left::kComplete, /*piped=*/true},
+        FaultCase{"ExistingBulletinsTruncated", make_stale_bulletins,
+                  {"LIST", "A.ASC", "A.ANS"},
+                  0, kStandby + kProgress + kThankYou,
+                  Left::kComplete, Left::kComplete},
+        FaultCase{"MissingEcholistWithLongPath", nullptr,
+                  {long_path(), "A.ASC"},
+                  2, cannot("Open", long_path()),
+                  Left::kAbsent, Left::kAbsent}),
     CaseName());
+// clang-format on
 
 TEST_F(ProgramTest, WritesBulletinAtLongPath) {
   make_long_path_directories(dir_);
