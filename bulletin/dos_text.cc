@@ -85,8 +85,9 @@ bool DosTextReader::refill() {
   return end_ > 0;
 }
 
-// Lines are copied in runs between the bytes that need attention (LF and
-// CR), so that the common "text CR LF" line costs two memchr calls.
+// Lines that read_plain_line() cannot take (split between chunks, longer
+// than a piece, with a stray CR) are copied in runs between the bytes that
+// need attention, LF and CR.
 ReadOutcome DosTextReader::read_line(LineBuffer& line) {
   if (read_plain_line(line)) return ReadOutcome::kLine;
   line.size = 0;

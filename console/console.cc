@@ -27,8 +27,9 @@ Console::Console(ByteSink& sink, bool colour, ConsoleClock clock)
       batch_(new char[kBatchLimit]) {}
 
 void Console::write_color(int number) {
-  if (number < 0 || number > 15) return;
-  print(kColorSequences[number]);
+  std::string_view sequence = color_sequence(number);
+  if (sequence.empty()) return;
+  print(sequence);
   colour_written_ = true;
 }
 
