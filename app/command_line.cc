@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvant {
 namespace {
@@ -9,6 +10,41 @@ namespace {
 constexpr int kLightRed = 12;
 constexpr int kYellow = 14;
 constexpr int kWhite = 15;
+
+constexpr std::string_view kProgramVersion = "KORVANT 1.1";
+
+constexpr std::string_view kHelpText =
+    "Usage: korvant ECHOLIST [ASCII-BULLETIN [ANSI-BULLETIN]]\n"
+    "       korvant --help | --version\n"
+    "\n"
+    "Turns a GT Network echolist into two bulletins for the callers of a\n"
+    "BBS: a plain CP437 bulletin and an ANSI colour bulletin.\n"
+    "\n"
+    "  ECHOLIST        the echolist to read, as DOS text; it may be a pipe\n"
+    "  ASCII-BULLETIN  the plain bulletin to create or truncate\n"
+    "  ANSI-BULLETIN   the colour bulletin to create or truncate\n"
+    "\n"
+    "A bulletin left out is not written. Arguments after the third are\n"
+    "ignored. A file named --help or --version can be given as ./--help.\n"
+    "\n"
+    "Messages and the running percentage go to standard error. They are in\n"
+    "colour on a terminal, unless NO_COLOR is set and not empty or TERM is\n"
+    "dumb.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the conversion is complete\n"
+    "  1  no echolist was named\n"
+    "  2  a file could not be opened or created, or a bulletin would\n"
+    "     overwrite the echolist or the other bulletin\n"
+    "  3  the echolist could not be read or a bulletin could not be\n"
+    "     written; the bulletins are incomplete\n";
+
+constexpr std::string_view kVersionText =
+    "KORVANT 1.1\n"
+    "Turns the GT Network echolist into ASCII and ANSI bulletins.\n";
+
+static_assert(kVersionText.substr(0, kProgramVersion.size()) ==
+              kProgramVersion);
 
 void print_usage(Console& console) {
   console.set_color(kLightRed);
@@ -25,8 +61,30 @@ void print_usage(Console& console) {
 void print_closing_message(Console& console) {
   console.set_color(kWhite);
   console.print("\n\n\rThank You For Using ");
-  console.print("KORVANT 1.1");
+  console.print(kProgramVersion);
   console.print("\n\n\r");
+}
+
+// A reader that quits early, or a full disk, must not pass for a
+// successful --help in a script.
+ExitStatus print_information(Console& console, ByteSink& standard_output,
+                             std::string_view text) {
+  if (!standard_output.write(text.data(), text.size()) ||
+      !standard_output.close()) {
+    return report_failure(console, "Cannot Write", "standard output",
+                          kCannotReadOrWrite);
+  }
+  return kSuccess;
+}
+
+// The text that an information option alone on the line prints, if any.
+std::optional<std::string_view> information_for(int argc,
+                                                const char* const* argv) {
+  if (argc != 2) return std::nullopt;
+  std::string_view option = argv[1];
+  if (option == "--help") return kHelpText;
+  if (option == "--version") return kVersionText;
+  return std::nullopt;
 }
 
 std::optional<std::string> argument(int argc, const char* const* argv,
@@ -37,11 +95,14 @@ std::optional<std::string> argument(int argc, const char* const* argv,
 
 }  // namespace
 
-ExitStatus run_command_line(Console& console, int argc,
-                            const char* const* argv) {
+ExitStatus run_command_line(Console& console, ByteSink& standard_output,
+                            int argc, const char* const* argv) {
   if (argc < 2) {
     print_usage(console);
     return kInsufficientParameters;
+  }
+  if (std::optional<std::string_view> text = information_for(argc, argv)) {
+    return print_information(console, standard_output, *text);
   }
   ExitStatus status = create_bulletins(
       console, argv[1], argument(argc, argv, 2), argument(argc, argv, 3));

@@ -4,13 +4,15 @@
 
 #include "bulletin/create_bulletins.h"
 #include "console/console.h"
+#include "io/byte_sink.h"
 
 namespace korvant {
 
-// Runs the program for `argv` (program name first): usage text without an
-// echolist, otherwise a conversion and the closing message on success.
-ExitStatus run_command_line(Console& console, int argc,
-                            const char* const* argv);
+// Runs the program for `argv` (program name first): --help or --version
+// alone print to `standard_output`; no echolist gives the usage text;
+// otherwise a conversion, with the closing message on success.
+ExitStatus run_command_line(Console& console, ByteSink& standard_output,
+                            int argc, const char* const* argv);
 
 }  // namespace korvant
 

@@ -15,13 +15,6 @@ constexpr int kYellow = 14;
 constexpr std::string_view kRuleColour = "\x1B[1;34m";
 constexpr std::string_view kTextColour = "\x1B[1;33m";
 
-ExitStatus report_failure(Console& console, const char* what,
-                          const std::string& path, ExitStatus status) {
-  console.set_color(kRed);
-  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what, path.c_str());
-  return status;
-}
-
 ExitStatus cannot_open(Console& console, const std::string& path) {
   return report_failure(console, "Cannot Open", path, kCannotOpen);
 }
@@ -87,6 +80,13 @@ bool close_bulletin(OpenBulletin& bulletin) {
 }
 
 }  // namespace
+
+ExitStatus report_failure(Console& console, const char* what,
+                          const std::string& path, ExitStatus status) {
+  console.set_color(kRed);
+  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what, path.c_str());
+  return status;
+}
 
 ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
                                    BulletinPair& pair,

@@ -28,6 +28,11 @@ enum class ConversionOutcome {
   kWriteFailed,  // a bulletin refused a write
 };
 
+// Shows "<what> <path>" in red with two bells, as every failure is shown,
+// and returns `status`.
+ExitStatus report_failure(Console& console, const char* what,
+                          const std::string& path, ExitStatus status);
+
 // Converts everything `reader` gives into `pair`: header, body and closing
 // rule. `size` is the echolist's length when known; without it no
 // percentage is shown. Stops at the first read or write failure.

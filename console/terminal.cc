@@ -17,19 +17,20 @@
 
 namespace korvant {
 
-StderrSink::StderrSink() {
+StandardStreamSink::StandardStreamSink(std::FILE* stream) : stream_(stream) {
 #ifdef _WIN32
-  // The console must never turn LF into CR LF; the messages say where
-  // the cursor goes.
-  _setmode(_fileno(stderr), _O_BINARY);
+  // The stream must never turn LF into CR LF; the messages say where the
+  // cursor goes, and the help text reads the same on every system.
+  _setmode(_fileno(stream_), _O_BINARY);
 #endif
 }
 
-bool StderrSink::write(const char* data, std::size_t size) {
-  return std::fwrite(data, 1, size, stderr) == size && std::fflush(stderr) == 0;
+bool StandardStreamSink::write(const char* data, std::size_t size) {
+  return std::fwrite(data, 1, size, stream_) == size &&
+         std::fflush(stream_) == 0;
 }
 
-bool StderrSink::close() { return std::fflush(stderr) == 0; }
+bool StandardStreamSink::close() { return std::fflush(stream_) == 0; }
 
 bool colour_wanted(bool is_terminal, const char* no_color, const char* term) {
   if (!is_terminal) return false;

@@ -4,17 +4,22 @@
 #define KORVANT_CONSOLE_TERMINAL_H_
 
 #include <cstddef>
+#include <cstdio>
 
 #include "io/byte_sink.h"
 
 namespace korvant {
 
-// Writes console bytes to standard error, untranslated.
-class StderrSink : public ByteSink {
+// Writes bytes to one of the process's standard streams (standard error for
+// the console, standard output for --help), untranslated.
+class StandardStreamSink : public ByteSink {
  public:
-  StderrSink();
+  explicit StandardStreamSink(std::FILE* stream);
   bool write(const char* data, std::size_t size) override;
   bool close() override;
+
+ private:
+  std::FILE* stream_;
 };
 
 // Whether a console should carry colour: only on a terminal, with NO_COLOR

@@ -97,11 +97,17 @@ class ProgramTest : public ::testing::Test {
     return names;
   }
 
+  // Runs the program through `sh -c command`, in which the program and its
+  // arguments are "$0" "$@".
+  ProgramRun run_in_shell(const std::string& command,
+                          std::vector<std::string> args) {
+    args.insert(args.begin(), {"/bin/sh", "-c", command, kBinary});
+    return run_program(args, dir_.path());
+  }
+
   // Runs the program with `cat LIST |` as its standard input.
   ProgramRun run_after_pipe(std::vector<std::string> args) {
-    args.insert(args.begin(),
-                {"/bin/sh", "-c", "cat LIST | exec \"$0\" \"$@\"", kBinary});
-    return run_program(args, dir_.path());
+    return run_in_shell("cat LIST | exec \"$0\" \"$@\"", std::move(args));
   }
 
   std::string file(const std::string& name) const {
@@ -160,6 +166,67 @@ INSTANTIATE_TEST_SUITE_P(
                       {"LIST"}, false, false}),
     CaseName());
 // clang-format on
+
+// --help and --version alone on the line; any other use of those words is a
+// path as before.
+struct InformationCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out_starts_with;
+};
+
+class InformationTest : public ProgramTest,
+                        public ::testing::WithParamInterface<InformationCase> {
+};
+
+TEST_P(InformationTest, PrintsToStandardOutputOnly) {
+  ProgramRun result = run(GetParam().args);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(0, GetParam().out_starts_with.size()),
+            GetParam().out_starts_with);
+  EXPECT_EQ(result.out.back(), '\n');
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+  EXPECT_EQ(files(), std::vector<std::string>{"LIST"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InformationTest,
+    ::testing::Values(InformationCase{"Help",
+                                      {"--help"},
+                                      "Usage: korvant ECHOLIST [ASCII-BULLETIN "
+                                      "[ANSI-BULLETIN]]\n"},
+                      InformationCase{
+                          "Version", {"--version"}, "KORVANT 1.1\n"}),
+    CaseName());
+
+TEST_F(ProgramTest, HelpNamesEveryExitStatusAndNoColor) {
+  std::string help = run({"--help"}).out;
+  for (const char* text :
+       {"ECHOLIST", "ASCII-BULLETIN", "ANSI-BULLETIN", "NO_COLOR", "\n  0  ",
+        "\n  1  ", "\n  2  ", "\n  3  "}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(ProgramTest, OptionWordsAmongOtherArgumentsArePaths) {
+  ProgramRun result = run({"--help", "A.ASC"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(visible(result.err), visible(cannot("Open", "--help")));
+  EXPECT_EQ(result.out, "");
+
+  write_file(dir_.file("--version"), kEcholist);
+  result = run({"./--version", "A.ASC"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kConverted));
+  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
+}
+
+TEST_F(ProgramTest, HelpOnFullDiskFails) {
+  ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >/dev/full", {"--help"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
+}
 
 TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
   const std::string source = KORVANT_SOURCE_DIR;

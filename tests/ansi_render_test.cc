@@ -1,0 +1,64 @@
+// Renders the sample's ANSI bulletin with ansilove, a real ANSI renderer, and
+// checks that what a caller sees is the bulletin's lines and nothing else: a
+// visible line that wrapped, or a stray sequence that moved the cursor,
+// would change the picture's height.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::testing;
+
+// One character cell of ansilove's default 80x25 font, in pixels.
+constexpr std::uint32_t kCellWidth = 8;
+constexpr std::uint32_t kCellHeight = 16;
+constexpr std::uint32_t kColumns = 80;
+
+// A big-endian 32-bit number at `offset` of `bytes`.
+std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(offset + i));
+  }
+  return value;
+}
+
+TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
+#ifndef KORVANT_ANSILOVE
+  GTEST_SKIP() << "ansilove is not installed";
+#else
+  ScratchDir dir;
+  const std::string source = KORVANT_SOURCE_DIR;
+  ASSERT_EQ(run_program({KORVANT_BINARY, source + "/examples/ECHOLIST.BBS",
+                         "GTLIST.ASC", "GTLIST.ANS"},
+                        dir.path())
+                .status,
+            0);
+  ProgramRun render =
+      run_program({KORVANT_ANSILOVE, "-q", "-b", "8", "-c",
+                   std::to_string(kColumns), "-o", "GTLIST.PNG", "GTLIST.ANS"},
+                  dir.path());
+  ASSERT_EQ(render.status, 0) << render.err;
+
+  std::string bulletin = read_file(dir.file("GTLIST.ANS"));
+  std::string png = read_file(dir.file("GTLIST.PNG"));
+  // The first chunk of every PNG file is IHDR: width, then height.
+  ASSERT_GE(png.size(), 24u);
+  ASSERT_EQ(png.substr(12, 4), "IHDR");
+  auto lines = static_cast<std::uint32_t>(
+      std::count(bulletin.begin(), bulletin.end(), '\n'));
+  EXPECT_EQ(big_endian_at(png, 16), kColumns * kCellWidth);
+  EXPECT_EQ(big_endian_at(png, 20) % kCellHeight, 0u);
+  EXPECT_EQ(big_endian_at(png, 20) / kCellHeight, lines);
+#endif
+}
+
+}  // namespace
+}  // namespace korvant
