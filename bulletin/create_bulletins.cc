@@ -4,6 +4,7 @@
 #include "bulletin/entry_layout.h"
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"
+#include "console/terminal.h"
 #include "io/files.h"
 
 namespace korvant {
@@ -84,7 +85,8 @@ bool close_bulletin(OpenBulletin& bulletin) {
 ExitStatus report_failure(Console& console, const char* what,
                           const std::string& path, ExitStatus status) {
   console.set_color(kRed);
-  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what, path.c_str());
+  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what,
+                console_text(path).c_str());
   return status;
 }
 

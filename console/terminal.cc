@@ -8,6 +8,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "io/system_text.h"
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +26,7 @@ StandardStreamSink::StandardStreamSink(std::FILE* stream) : stream_(stream) {
 #ifdef _WIN32
   // The stream must never turn LF into CR LF; the messages say where the
   // cursor goes, and the help text reads the same on every system.
-  _setmode(_fileno(stream_), _O_BINARY);
+  (void)_setmode(_fileno(stream_), _O_BINARY);
 #endif
 }
 
@@ -38,26 +43,62 @@ bool colour_wanted(bool is_terminal, const char* no_color, const char* term) {
   return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-bool stderr_wants_colour() {
 #ifdef _WIN32
-  bool is_terminal = _isatty(_fileno(stderr)) != 0;
-  if (is_terminal) {
-    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (!GetConsoleMode(handle, &mode) ||
-        !SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-      return false;
-    }
+
+// Only a console handle answers GetConsoleMode; _isatty() would also take
+// the NUL device for a terminal.
+TerminalSession::TerminalSession() : handle_(GetStdHandle(STD_ERROR_HANDLE)) {
+  DWORD mode = 0;
+  bool console = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+                 GetConsoleMode(handle_, &mode) != 0;
+  if (!colour_wanted(console, std::getenv("NO_COLOR"), std::getenv("TERM"))) {
+    return;
   }
-#else
-  bool is_terminal = isatty(STDERR_FILENO) != 0;
-#endif
-  return colour_wanted(is_terminal, std::getenv("NO_COLOR"),
-                       std::getenv("TERM"));
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    colour_ = true;
+    return;
+  }
+  // Consoles older than Windows 10 refuse the mode and get no colour.
+  if (SetConsoleMode(handle_, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+    saved_mode_ = mode;
+    mode_changed_ = true;
+    colour_ = true;
+  }
 }
 
+TerminalSession::~TerminalSession() {
+  if (mode_changed_) (void)SetConsoleMode(handle_, saved_mode_);
+}
+
+std::string console_text(const std::string& path) {
+  std::wstring wide = wide_from_utf8(path);
+  if (wide.empty()) return std::string();
+  // Without a console of its own the process writes for one that shows the
+  // OEM code page, as a redirected CRT stream would.
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0) code_page = GetOEMCP();
+  int size = static_cast<int>(wide.size());
+  int length = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0,
+                                   nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, wide.data(), size, text.data(), length,
+                      nullptr, nullptr);
+  return text;
+}
+
+// The CRT marks descriptors 0-2 as in use even when the process has no
+// standard handles, and there is no SIGPIPE.
+void prepare_standard_streams() {}
+
+#else
+
+TerminalSession::TerminalSession()
+    : colour_(colour_wanted(isatty(STDERR_FILENO) != 0, std::getenv("NO_COLOR"),
+                            std::getenv("TERM"))) {}
+
+std::string console_text(const std::string& path) { return path; }
+
 void prepare_standard_streams() {
-#ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
       // open() hands out the lowest free descriptor, which is this one.
@@ -65,7 +106,8 @@ void prepare_standard_streams() {
     }
   }
   (void)std::signal(SIGPIPE, SIG_IGN);
-#endif
 }
+
+#endif
 
 }  // namespace korvant

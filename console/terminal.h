@@ -1,10 +1,11 @@
-// The process's standard error as the program's console, and the rules that
-// decide whether it shows colour.
+// The process's standard streams as the program's console, and the rules
+// that decide whether it shows colour.
 #ifndef KORVANT_CONSOLE_TERMINAL_H_
 #define KORVANT_CONSOLE_TERMINAL_H_
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "io/byte_sink.h"
 
@@ -26,8 +27,35 @@ class StandardStreamSink : public ByteSink {
 // unset or empty, and TERM other than "dumb". Null strings mean unset.
 bool colour_wanted(bool is_terminal, const char* no_color, const char* term);
 
-// colour_wanted() for the process's own standard error and environment.
-bool stderr_wants_colour();
+// Standard error as the terminal of one run: decides whether it shows
+// colour and, where the terminal must be told to take colour sequences
+// (the Windows console), tells it and puts it back at the end.
+class TerminalSession {
+ public:
+  TerminalSession();
+#ifdef _WIN32
+  ~TerminalSession();
+#else
+  ~TerminalSession() = default;
+#endif
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Whether colour sequences may be written to standard error.
+  bool colour() const { return colour_; }
+
+ private:
+  bool colour_ = false;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+  unsigned long saved_mode_ = 0;
+  bool mode_changed_ = false;
+#endif
+};
+
+// `path` (UTF-8) in the bytes the console shows as that path: unchanged on
+// POSIX systems, in the console's code page on Windows.
+std::string console_text(const std::string& path);
 
 // Makes sure descriptors 0-2 are open, so that a bulletin created while one
 // of them is closed can never be taken for the console, and keeps a closed

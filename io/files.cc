@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 
+#include "io/system_text.h"
+
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #define KORVANT_FSTAT _fstat64
 #define KORVANT_FILENO _fileno
 using StatBuffer = struct _stat64;
@@ -23,6 +26,43 @@ bool stat_open_file(std::FILE* file, StatBuffer& info) {
   return KORVANT_FSTAT(KORVANT_FILENO(file), &info) == 0;
 }
 
+// Binary mode in both cases: the CRT must neither translate line ends nor
+// take 0x1A for the end of the file.
+std::FILE* open_file(const std::string& path, bool for_writing) {
+#ifdef _WIN32
+  // The narrow CRT calls would pass the path through the ANSI code page.
+  return _wfopen(wide_from_utf8(path).c_str(), for_writing ? L"wb" : L"rb");
+#else
+  return std::fopen(path.c_str(), for_writing ? "wb" : "rb");
+#endif
+}
+
+#ifdef _WIN32
+// Which file `path` is, by volume and file index, when it is a regular file
+// on disk; anything else (a device such as NUL, a directory) has none.
+struct FileIdentity {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+};
+
+bool regular_file_identity(const std::string& path, FileIdentity& identity) {
+  HANDLE file =
+      CreateFileW(wide_from_utf8(path).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool regular = GetFileType(file) == FILE_TYPE_DISK &&
+                 GetFileInformationByHandle(file, &info) != 0 &&
+                 (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(file);
+  identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                          info.nFileIndexLow};
+  return regular;
+}
+#endif
+
 }  // namespace
 
 // Closing a file that was only read cannot lose data.
@@ -31,7 +71,7 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = open_file(path, false);
   if (file_ == nullptr) return false;
   // A directory opens on POSIX systems but can never be read as an echolist.
   StatBuffer info{};
@@ -67,7 +107,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::create(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = open_file(path, true);
   if (file_ == nullptr) return false;
   // The writer above batches already; unbuffered stdio makes every failure
   // show at the write that caused it instead of at some later flush.
@@ -89,12 +129,24 @@ bool OutputFile::close() {
 }
 
 bool same_regular_file(const std::string& path, const std::string& other_path) {
-  std::error_code error;
   // Only a regular file can be destroyed by truncation; devices such as
-  // /dev/null may stand for several outputs at once.
+  // /dev/null or NUL may stand for several outputs at once.
+#ifdef _WIN32
+  // Spellings differ in case, short names and separators, so only the
+  // file's identity tells.
+  FileIdentity first{};
+  FileIdentity second{};
+  return regular_file_identity(path, first) &&
+         regular_file_identity(other_path, second) &&
+         first.volume == second.volume &&
+         first.index_high == second.index_high &&
+         first.index_low == second.index_low;
+#else
+  std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
   if (!std::filesystem::is_regular_file(other_path, error)) return false;
   return std::filesystem::equivalent(path, other_path, error) && !error;
+#endif
 }
 
 }  // namespace korvant

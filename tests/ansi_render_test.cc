@@ -16,6 +16,12 @@ namespace {
 
 using namespace korvant::testing;
 
+#ifdef KORVANT_ANSILOVE
+constexpr const char* kAnsilove = KORVANT_ANSILOVE;
+#else
+constexpr const char* kAnsilove = nullptr;
+#endif
+
 // One character cell of ansilove's default 80x25 font, in pixels.
 constexpr std::uint32_t kCellWidth = 8;
 constexpr std::uint32_t kCellHeight = 16;
@@ -31,9 +37,7 @@ std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
 }
 
 TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
-#ifndef KORVANT_ANSILOVE
-  GTEST_SKIP() << "ansilove is not installed";
-#else
+  if (kAnsilove == nullptr) GTEST_SKIP() << "ansilove is not installed";
   ScratchDir dir;
   const std::string source = KORVANT_SOURCE_DIR;
   ASSERT_EQ(run_program({KORVANT_BINARY, source + "/examples/ECHOLIST.BBS",
@@ -42,8 +46,8 @@ TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
                 .status,
             0);
   ProgramRun render =
-      run_program({KORVANT_ANSILOVE, "-q", "-b", "8", "-c",
-                   std::to_string(kColumns), "-o", "GTLIST.PNG", "GTLIST.ANS"},
+      run_program({kAnsilove, "-q", "-b", "8", "-c", std::to_string(kColumns),
+                   "-o", "GTLIST.PNG", "GTLIST.ANS"},
                   dir.path());
   ASSERT_EQ(render.status, 0) << render.err;
 
@@ -57,7 +61,6 @@ TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
   EXPECT_EQ(big_endian_at(png, 16), kColumns * kCellWidth);
   EXPECT_EQ(big_endian_at(png, 20) % kCellHeight, 0u);
   EXPECT_EQ(big_endian_at(png, 20) / kCellHeight, lines);
-#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Runs the built program on small echolists and checks every byte it leaves
 // behind: both bulletins, the console stream and the exit status.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "bulletin/bulletin_templates.h"
+#include "io/system_text.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/run_program.h"
@@ -19,7 +21,8 @@ namespace {
 using namespace korvant::testing;
 namespace fs = std::filesystem;
 
-const std::string kBinary = KORVANT_BINARY;
+const std::string kBinary = absolute_path(KORVANT_BINARY);
+const std::string kSource = absolute_path(KORVANT_SOURCE_DIR);
 
 const std::string kStandby =
     "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
@@ -90,13 +93,14 @@ class ProgramTest : public ::testing::Test {
   // Names of the files in the directory, LIST included.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(system_path(dir_.path()))) {
+      names.push_back(utf8_path(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
   }
 
+#ifndef _WIN32
   // Runs the program through `sh -c command`, in which the program and its
   // arguments are "$0" "$@".
   ProgramRun run_in_shell(const std::string& command,
@@ -109,6 +113,7 @@ class ProgramTest : public ::testing::Test {
   ProgramRun run_after_pipe(std::vector<std::string> args) {
     return run_in_shell("cat LIST | exec \"$0\" \"$@\"", std::move(args));
   }
+#endif
 
   std::string file(const std::string& name) const {
     return read_file(dir_.file(name));
@@ -222,19 +227,53 @@ TEST_F(ProgramTest, OptionWordsAmongOtherArgumentsArePaths) {
   EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
 }
 
+#ifndef _WIN32
 TEST_F(ProgramTest, HelpOnFullDiskFails) {
   ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >/dev/full", {"--help"});
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
 }
+#endif
 
 TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
-  const std::string source = KORVANT_SOURCE_DIR;
   ProgramRun result =
-      run({source + "/examples/ECHOLIST.BBS", "GTLIST.ASC", "GTLIST.ANS"});
+      run({kSource + "/examples/ECHOLIST.BBS", "GTLIST.ASC", "GTLIST.ANS"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(file("GTLIST.ASC"), read_file(source + "/tests/golden/GTLIST.ASC"));
-  EXPECT_EQ(file("GTLIST.ANS"), read_file(source + "/tests/golden/GTLIST.ANS"));
+  EXPECT_EQ(file("GTLIST.ASC"),
+            read_file(kSource + "/tests/golden/GTLIST.ASC"));
+  EXPECT_EQ(file("GTLIST.ANS"),
+            read_file(kSource + "/tests/golden/GTLIST.ANS"));
+}
+
+// Names outside ASCII (UTF-8 here) reach the file system exactly as given.
+const std::string kEcholistName =
+    "\xC3\x89"
+    "CHOLISTE.BBS";                                         // ÉCHOLISTE.BBS
+const std::string kAsciiName = "BULLETIN-\xC3\x98.ASC";     // BULLETIN-Ø.ASC
+const std::string kAnsiName = "BULLETIN-\xE2\x82\xAC.ANS";  // BULLETIN-€.ANS
+
+TEST_F(ProgramTest, UsesNonAsciiPathsAsGiven) {
+  write_file(dir_.file(kEcholistName), kEcholist);
+  ProgramRun result = run({kEcholistName, kAsciiName, kAnsiName});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kConverted));
+  EXPECT_EQ(visible(file(kAsciiName)), visible(kAsciiBulletin));
+  EXPECT_EQ(visible(file(kAnsiName)), visible(kAnsiBulletin));
+  EXPECT_EQ(files(), (std::vector<std::string>{kAsciiName, kAnsiName, "LIST",
+                                               kEcholistName}));
+}
+
+TEST_F(ProgramTest, ShowsNonAsciiPathAsTheConsoleCan) {
+  ProgramRun result = run({kEcholistName});
+  EXPECT_EQ(result.status, 2);
+#ifdef _WIN32
+  // The console's code page here is 437, in which É is 0x90.
+  EXPECT_EQ(visible(result.err), visible(cannot("Open",
+                                                "\x90"
+                                                "CHOLISTE.BBS")));
+#else
+  EXPECT_EQ(visible(result.err), visible(cannot("Open", kEcholistName)));
+#endif
 }
 
 // What a bulletin holds after a failed run.
@@ -283,7 +322,11 @@ class FaultTest : public ProgramTest,
 TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
   const FaultCase& c = GetParam();
   if (c.setup) c.setup(dir_);
+#ifdef _WIN32
+  ProgramRun result = run(c.args);
+#else
   ProgramRun result = c.piped ? run_after_pipe(c.args) : run(c.args);
+#endif
   EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(visible(result.err), visible(c.console));
   EXPECT_EQ(result.out, "");
@@ -297,13 +340,19 @@ void make_stale_bulletins(const ScratchDir& dir) {
   write_file(dir.file("A.ANS"), std::string(100000, 'y'));
 }
 
-void link_to_list(const ScratchDir& dir) {
-  fs::create_symlink("LIST", dir.file("LINK"));
-  fs::create_hard_link(dir.file("LIST"), dir.file("HARD"));
+void hard_link_to_list(const ScratchDir& dir) {
+  fs::create_hard_link(system_path(dir.file("LIST")),
+                       system_path(dir.file("HARD")));
 }
 
+#ifndef _WIN32
+void symbolic_link_to_list(const ScratchDir& dir) {
+  fs::create_symlink("LIST", dir.file("LINK"));
+}
+#endif
+
 void make_subdirectory(const ScratchDir& dir) {
-  fs::create_directory(dir.file("SUB"));
+  fs::create_directory(system_path(dir.file("SUB")));
 }
 
 // A relative path of 3,000 bytes: eleven directories and a file name.
@@ -313,91 +362,133 @@ std::string long_path() {
   return path + std::string(3000 - 11 * 251, 'f');
 }
 
+#ifndef _WIN32
 void make_long_path_directories(const ScratchDir& dir) {
   fs::create_directories(
       dir.file(fs::path(long_path()).parent_path().string()));
 }
+#endif
 
 const std::string kWriteFailure = kStandby + kProgress;
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FaultTest,
-    ::testing::Values(
-        FaultCase{"AsciiOnFullDisk", nullptr, {"LIST", "/dev/full", "A.ANS"},
-                  3, kWriteFailure + cannot("Write", "/dev/full"),
-                  Left::kAbsent, Left::kComplete},
-        FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
-                  3, kWriteFailure + cannot("Write", "/dev/full"),
-                  Left::kComplete, Left::kAbsent},
-        FaultCase{"EcholistUnreadable", nullptr,
-                  {"/proc/self/mem", "A.ASC", "A.ANS"},
-                  3, kStandby + cannot("Read", "/proc/self/mem"),
-                  Left::kHeaderOnly, Left::kHeaderOnly},
-        FaultCase{"MissingEcholist", nullptr, {"MISSING", "A.ASC"},
-                  2, cannot("Open", "MISSING"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"EcholistIsDirectory", make_subdirectory,
-                  {"SUB", "A.ASC", "A.ANS"},
-                  2, cannot("Open", "SUB"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AsciiIsDirectory", make_subdirectory,
-                  {"LIST", "SUB", "A.ANS"},
-                  2, cannot("Open", "SUB"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AsciiInMissingDirectory", nullptr,
-                  {"LIST", "NO/A.ASC", "A.ANS"},
-                  2, cannot("Open", "NO/A.ASC"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AnsiInMissingDirectory", nullptr,
-                  {"LIST", "A.ASC", "NO/A.ANS"},
-                  2, cannot("Open", "NO/A.ANS"),
-                  Left::kEmpty, Left::kAbsent},
-        FaultCase{"AsciiNamesEcholist", nullptr, {"LIST", "LIST", "A.ANS"},
-                  2, cannot("Open", "LIST"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AsciiNamesEcholistAsDotSlash", nullptr,
-                  {"LIST", "./LIST", "A.ANS"},
-                  2, cannot("Open", "./LIST"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AsciiIsSymbolicLinkToEcholist", link_to_list,
-                  {"LIST", "LINK", "A.ANS"},
-                  2, cannot("Open", "LINK"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AsciiIsHardLinkToEcholist", link_to_list,
-                  {"LIST", "HARD", "A.ANS"},
-                  2, cannot("Open", "HARD"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"EcholistThroughLinkAsciiByName", link_to_list,
-                  {"LINK", "LIST"},
-                  2, cannot("Open", "LIST"),
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"AnsiNamesEcholist", link_to_list,
-                  {"LIST", "A.ASC", "HARD"},
-                  2, cannot("Open", "HARD"),
-                  Left::kEmpty, Left::kAbsent},
-        FaultCase{"AnsiNamesAscii", nullptr, {"LIST", "A.ASC", "./A.ASC"},
-                  2, cannot("Open", "./A.ASC"),
-                  Left::kEmpty, Left::kAbsent},
-        FaultCase{"BothOnNullDevice", nullptr,
-                  {"LIST", "/dev/null", "/dev/null"},
-                  0, kStandby + kProgress + kThankYou,
-                  Left::kAbsent, Left::kAbsent},
-        FaultCase{"EcholistFromPipeHasNoPercentage", nullptr,
-                  {"/dev/stdin", "A.ASC", "A.ANS"},
-                  0, kStandby + kThankYou,
-                  Left::kComplete, Left::kComplete, /*piped=*/true},
-        FaultCase{"ExistingBulletinsTruncated", make_stale_bulletins,
-                  {"LIST", "A.ASC", "A.ANS"},
-                  0, kStandby + kProgress + kThankYou,
-                  Left::kComplete, Left::kComplete},
-        FaultCase{"MissingEcholistWithLongPath", nullptr,
-                  {long_path(), "A.ASC"},
-                  2, cannot("Open", long_path()),
-                  Left::kAbsent, Left::kAbsent}),
-    CaseName());
-// clang-format on
+// Cases that hold on every system.
+std::vector<FaultCase> portable_faults() {
+  // clang-format off
+  return {
+      FaultCase{"MissingEcholist", nullptr, {"MISSING", "A.ASC"},
+                2, cannot("Open", "MISSING"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"EcholistIsDirectory", make_subdirectory,
+                {"SUB", "A.ASC", "A.ANS"},
+                2, cannot("Open", "SUB"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiIsDirectory", make_subdirectory,
+                {"LIST", "SUB", "A.ANS"},
+                2, cannot("Open", "SUB"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiInMissingDirectory", nullptr,
+                {"LIST", "NO/A.ASC", "A.ANS"},
+                2, cannot("Open", "NO/A.ASC"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiInMissingDirectory", nullptr,
+                {"LIST", "A.ASC", "NO/A.ANS"},
+                2, cannot("Open", "NO/A.ANS"),
+                Left::kEmpty, Left::kAbsent},
+      FaultCase{"AsciiNamesEcholist", nullptr, {"LIST", "LIST", "A.ANS"},
+                2, cannot("Open", "LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiNamesEcholistAsDotSlash", nullptr,
+                {"LIST", "./LIST", "A.ANS"},
+                2, cannot("Open", "./LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiIsHardLinkToEcholist", hard_link_to_list,
+                {"LIST", "HARD", "A.ANS"},
+                2, cannot("Open", "HARD"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"EcholistThroughHardLinkAsciiByName", hard_link_to_list,
+                {"HARD", "LIST"},
+                2, cannot("Open", "LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesEcholist", hard_link_to_list,
+                {"LIST", "A.ASC", "HARD"},
+                2, cannot("Open", "HARD"),
+                Left::kEmpty, Left::kAbsent},
+      FaultCase{"AnsiNamesAscii", nullptr, {"LIST", "A.ASC", "./A.ASC"},
+                2, cannot("Open", "./A.ASC"),
+                Left::kEmpty, Left::kAbsent},
+      FaultCase{"ExistingBulletinsTruncated", make_stale_bulletins,
+                {"LIST", "A.ASC", "A.ANS"},
+                0, kStandby + kProgress + kThankYou,
+                Left::kComplete, Left::kComplete},
+      FaultCase{"MissingEcholistWithLongPath", nullptr,
+                {long_path(), "A.ASC"},
+                2, cannot("Open", long_path()),
+                Left::kAbsent, Left::kAbsent},
+  };
+  // clang-format on
+}
 
+// Cases that need the system's own devices, links and pipes.
+std::vector<FaultCase> system_faults() {
+  // clang-format off
+#ifdef _WIN32
+  return {
+      FaultCase{"AsciiNamesEcholistInOtherCase", nullptr,
+                {"LIST", "list", "A.ANS"},
+                2, cannot("Open", "list"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiNamesEcholistWithBackslash", nullptr,
+                {"LIST", ".\\LIST", "A.ANS"},
+                2, cannot("Open", ".\\LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"BothOnNulDevice", nullptr, {"LIST", "NUL", "NUL"},
+                0, kStandby + kProgress + kThankYou,
+                Left::kAbsent, Left::kAbsent},
+  };
+#else
+  return {
+      FaultCase{"AsciiOnFullDisk", nullptr, {"LIST", "/dev/full", "A.ANS"},
+                3, kWriteFailure + cannot("Write", "/dev/full"),
+                Left::kAbsent, Left::kComplete},
+      FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
+                3, kWriteFailure + cannot("Write", "/dev/full"),
+                Left::kComplete, Left::kAbsent},
+      FaultCase{"EcholistUnreadable", nullptr,
+                {"/proc/self/mem", "A.ASC", "A.ANS"},
+                3, kStandby + cannot("Read", "/proc/self/mem"),
+                Left::kHeaderOnly, Left::kHeaderOnly},
+      FaultCase{"AsciiIsSymbolicLinkToEcholist", symbolic_link_to_list,
+                {"LIST", "LINK", "A.ANS"},
+                2, cannot("Open", "LINK"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"EcholistThroughLinkAsciiByName", symbolic_link_to_list,
+                {"LINK", "LIST"},
+                2, cannot("Open", "LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"BothOnNullDevice", nullptr,
+                {"LIST", "/dev/null", "/dev/null"},
+                0, kStandby + kProgress + kThankYou,
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"EcholistFromPipeHasNoPercentage", nullptr,
+                {"/dev/stdin", "A.ASC", "A.ANS"},
+                0, kStandby + kThankYou,
+                Left::kComplete, Left::kComplete, /*piped=*/true},
+  };
+#endif
+  // clang-format on
+}
+
+std::vector<FaultCase> all_faults() {
+  std::vector<FaultCase> cases = portable_faults();
+  for (FaultCase& c : system_faults()) cases.push_back(std::move(c));
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(all_faults()),
+                         CaseName());
+
+// Windows programs without a long-path manifest stop at 260 characters.
+#ifndef _WIN32
 TEST_F(ProgramTest, WritesBulletinAtLongPath) {
   make_long_path_directories(dir_);
   ASSERT_EQ(long_path().size(), 3000u);
@@ -456,6 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             kConsoleRed + cannot("Open", "MISSING") + kConsoleDefault}),
     CaseName());
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace korvant

@@ -14,17 +14,29 @@ struct ProgramRun {
   std::string err;  // everything written to standard error
 };
 
-// Runs `argv` (program path first) in `directory`, with standard input
-// from `stdin_path` and the extra environment entries `environment`.
+// The system's empty device, which reads as an empty file.
+#ifdef _WIN32
+inline const std::string kNullDevice = "NUL";
+#else
+inline const std::string kNullDevice = "/dev/null";
+#endif
+
+// Runs `argv` (program path first, all of it UTF-8) in `directory`, with
+// standard input from `stdin_path`.
 ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::string& directory,
-                       const std::string& stdin_path = "/dev/null",
-                       const std::vector<std::string>& environment = {});
+                       const std::string& stdin_path = kNullDevice);
 
+#ifndef _WIN32
 // Runs `argv` in `directory` with standard error on a raw pseudo-terminal;
 // `err` holds what the terminal received.
 ProgramRun run_on_terminal(const std::vector<std::string>& argv,
                            const std::string& directory);
+#endif
+
+// `path` made absolute, in the system's own spelling. A child that runs in
+// another directory (on Windows, on another drive) still finds it.
+std::string absolute_path(const std::string& path);
 
 // A fresh directory that is removed with everything in it.
 class ScratchDir {
@@ -43,10 +55,11 @@ class ScratchDir {
   std::string path_;
 };
 
-// The bytes of the file at `path`, or "<missing>" when there is none.
+// The bytes of the file at `path` (UTF-8), or "<missing>" when there is
+// none.
 std::string read_file(const std::string& path);
 
-// Writes `bytes` to `path`.
+// Writes `bytes` to `path` (UTF-8).
 void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace korvant::testing

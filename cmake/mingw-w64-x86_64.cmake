@@ -1,0 +1,21 @@
+# Cross-builds korvant.exe for 64-bit Windows with Debian's mingw-w64, and
+# runs what it builds (the tests, their discovery) under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+# The posix thread model: GoogleTest needs std::mutex, which the win32 model
+# of this GCC lacks. The program itself starts no thread.
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(KORVANT_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+if(KORVANT_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANT_WINE})
+endif()
