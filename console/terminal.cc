@@ -71,19 +71,11 @@ TerminalSession::~TerminalSession() {
 }
 
 std::string console_text(const std::string& path) {
-  std::wstring wide = wide_from_utf8(path);
-  if (wide.empty()) return std::string();
   // Without a console of its own the process writes for one that shows the
   // OEM code page, as a redirected CRT stream would.
   UINT code_page = GetConsoleOutputCP();
   if (code_page == 0) code_page = GetOEMCP();
-  int size = static_cast<int>(wide.size());
-  int length = WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0,
-                                   nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(code_page, 0, wide.data(), size, text.data(), length,
-                      nullptr, nullptr);
-  return text;
+  return text_in_code_page(wide_from_utf8(path), code_page);
 }
 
 // The CRT marks descriptors 0-2 as in use even when the process has no

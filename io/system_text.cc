@@ -17,15 +17,19 @@ std::wstring wide_from_utf8(const std::string& text) {
   return wide;
 }
 
-std::string utf8_from_wide(const std::wstring& text) {
+std::string text_in_code_page(const std::wstring& text, unsigned code_page) {
   if (text.empty()) return std::string();
   int size = static_cast<int>(text.size());
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0,
+  int length = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0,
                                    nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length,
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, text.data(), size, narrow.data(), length,
                       nullptr, nullptr);
-  return utf8;
+  return narrow;
+}
+
+std::string utf8_from_wide(const std::wstring& text) {
+  return text_in_code_page(text, CP_UTF8);
 }
 
 std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv) {

@@ -20,6 +20,8 @@ std::string utf8_path(const std::filesystem::path& path);
 std::wstring wide_from_utf8(const std::string& text);
 // UTF-16 `text` as UTF-8.
 std::string utf8_from_wide(const std::wstring& text);
+// UTF-16 `text` in Windows code page `code_page`; what it lacks becomes '?'.
+std::string text_in_code_page(const std::wstring& text, unsigned code_page);
 // The arguments of wmain() as UTF-8.
 std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv);
 #endif
