@@ -17,5 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(KORVANT_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(KORVANT_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVANT_WINE})
+  # Wine's own debug chatter would bury the test output.
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${KORVANT_WINE})
 endif()
