@@ -10,6 +10,20 @@
 
 namespace korvant::testing {
 
+ProgramRun run_program(const std::vector<std::string>& argv,
+                       const std::string& directory,
+                       const std::string& stdin_path) {
+  ScratchDir capture;
+  std::string out_path = capture.file("stdout");
+  std::string err_path = capture.file("stderr");
+  ProgramRun run;
+  run.status =
+      run_with_streams(argv, directory, stdin_path, out_path, err_path);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
 ScratchDir::ScratchDir() {
   std::random_device random;
   std::filesystem::path base = std::filesystem::temp_directory_path();

@@ -27,6 +27,14 @@ ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::string& directory,
                        const std::string& stdin_path = kNullDevice);
 
+// The system's own part of run_program(): starts `argv` in `directory` with
+// its standard streams on the three files and returns its exit status, or
+// -1 if it did not exit normally.
+int run_with_streams(const std::vector<std::string>& argv,
+                     const std::string& directory,
+                     const std::string& stdin_path, const std::string& out_path,
+                     const std::string& err_path);
+
 #ifndef _WIN32
 // Runs `argv` in `directory` with standard error on a raw pseudo-terminal;
 // `err` holds what the terminal received.

@@ -51,12 +51,10 @@ int wait_status(pid_t pid) {
 
 }  // namespace
 
-ProgramRun run_program(const std::vector<std::string>& argv,
-                       const std::string& directory,
-                       const std::string& stdin_path) {
-  ScratchDir capture;
-  std::string out_path = capture.file("stdout");
-  std::string err_path = capture.file("stderr");
+int run_with_streams(const std::vector<std::string>& argv,
+                     const std::string& directory,
+                     const std::string& stdin_path, const std::string& out_path,
+                     const std::string& err_path) {
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(stdin_path.c_str(), O_RDONLY);
@@ -68,11 +66,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
     dup2(err, 2);
     exec_in(directory, argv, {});
   }
-  ProgramRun run;
-  run.status = wait_status(pid);
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
-  return run;
+  return wait_status(pid);
 }
 
 ProgramRun run_on_terminal(const std::vector<std::string>& argv,

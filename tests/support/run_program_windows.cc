@@ -52,17 +52,15 @@ HANDLE open_inheritable(const std::string& path, bool for_writing) {
 
 }  // namespace
 
-ProgramRun run_program(const std::vector<std::string>& argv,
-                       const std::string& directory,
-                       const std::string& stdin_path) {
-  ScratchDir capture;
-  std::string out_path = capture.file("stdout");
-  std::string err_path = capture.file("stderr");
+int run_with_streams(const std::vector<std::string>& argv,
+                     const std::string& directory,
+                     const std::string& stdin_path, const std::string& out_path,
+                     const std::string& err_path) {
   HANDLE in = open_inheritable(stdin_path, false);
   HANDLE out = open_inheritable(out_path, true);
   HANDLE err = open_inheritable(err_path, true);
 
-  ProgramRun run;
+  int status = -1;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -80,7 +78,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(process.hProcess, &code)) {
-      run.status = static_cast<int>(code);
+      status = static_cast<int>(code);
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -88,9 +86,7 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   for (HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   }
-  run.out = read_file(out_path);
-  run.err = read_file(err_path);
-  return run;
+  return status;
 }
 
 }  // namespace korvant::testing
