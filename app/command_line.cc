@@ -7,10 +7,6 @@
 namespace korvant {
 namespace {
 
-constexpr int kLightRed = 12;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
-
 constexpr std::string_view kProgramVersion = "KORVANT 1.1";
 
 constexpr std::string_view kHelpText =
@@ -47,20 +43,22 @@ constexpr std::string_view kVersionText =
 static_assert(kVersionText.substr(0, kProgramVersion.size()) ==
               kProgramVersion);
 
+// "Insuffecient" is the program's own spelling of the message, exactly as
+// sysops know it: do not correct it.
 void print_usage(Console& console) {
-  console.set_color(kLightRed);
+  console.set_color(Color::kLightRed);
   console.print("\n\n\rInsuffecient Parameters");
-  console.set_color(kWhite);
+  console.set_color(Color::kWhite);
   console.print("\n\r\aKORVANT <ECHOLIST> <ASCII BULLETIN> <ANSI BULLETIN>");
   console.print("\n\rie. ");
-  console.set_color(kYellow);
+  console.set_color(Color::kYellow);
   console.print(
       "KORVANT C:\\GT\\ECHOLIST.BBS D:\\GENERAL\\24  "
       "D:\\GENERAL\\24.CBS\n\n\r");
 }
 
 void print_closing_message(Console& console) {
-  console.set_color(kWhite);
+  console.set_color(Color::kWhite);
   console.print("\n\n\rThank You For Using ");
   console.print(kProgramVersion);
   console.print("\n\n\r");

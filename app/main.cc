@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "console/console.h"
 #include "console/terminal.h"
+#include "io/standard_stream_sink.h"
+#ifdef _WIN32
 #include "io/system_text.h"
+#endif
 
 namespace {
 
@@ -17,7 +21,7 @@ int run(int argc, const char* const* argv) {
   korvant::StandardStreamSink stderr_sink(stderr);
   korvant::StandardStreamSink stdout_sink(stdout);
   korvant::TerminalSession terminal;
-  korvant::Console console(stderr_sink, terminal.colour());
+  korvant::Console console(stderr_sink, terminal.color());
   korvant::ExitStatus status =
       korvant::run_command_line(console, stdout_sink, argc, argv);
   console.finish();

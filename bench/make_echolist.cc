@@ -80,6 +80,68 @@ bool put(std::FILE* out, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
+// What the command line asks for.
+struct Request {
+  std::uint64_t amount = 0;  // bytes, or entries with --entries
+  const char* path = nullptr;
+  bool by_entries = false;
+  bool one_line = false;
+};
+
+bool parse_request(int argc, char** argv, Request& request) {
+  if (argc < 3) return false;
+  request.by_entries = std::strcmp(argv[1], "--entries") == 0;
+  if (request.by_entries && argc < 4) return false;
+  request.amount = std::strtoull(argv[request.by_entries ? 2 : 1], nullptr, 10);
+  request.path = argv[request.by_entries ? 3 : 2];
+  request.one_line = !request.by_entries && argc > 3 &&
+                     std::strcmp(argv[3], "--one-line") == 0;
+  return true;
+}
+
+bool write_one_line(std::FILE* out, std::uint64_t bytes) {
+  const std::string block(65536, 'x');
+  for (std::uint64_t left = bytes; left > 0;) {
+    std::size_t n =
+        left < block.size() ? static_cast<std::size_t>(left) : block.size();
+    if (std::fwrite(block.data(), 1, n, out) != n) return false;
+    left -= n;
+  }
+  return true;
+}
+
+// Appends a section to `text`: its title between two rules, then entries
+// until the section holds 24 or entry number `last` has been written.
+void append_section(std::string& text, unsigned section, unsigned& number,
+                    std::uint64_t last, std::uint32_t& state) {
+  text += kRule;
+  text += "  Conferences of region " + std::to_string(section) + "\r\n";
+  text += kRule;
+  for (int i = 0; i < 24 && number < last; ++i) {
+    text += entry(++number, i % 8 == 7, state);
+  }
+}
+
+// Sections until the echolist reaches the requested size or entry count;
+// the section that reaches it is written whole.
+bool write_sections(std::FILE* out, const Request& request) {
+  std::uint32_t state = 20261222u;
+  std::uint64_t last = request.by_entries ? request.amount : UINT64_MAX;
+  std::uint64_t written = 0;
+  // The first E line ends the preamble and is not converted.
+  std::string text = preamble() + "E##/### Echo Conference Name/Subject\r\n";
+  unsigned number = 0;
+  for (unsigned section = 0;; ++section) {
+    append_section(text, section, number, last, state);
+    bool done = request.by_entries ? number >= last
+                                   : written + text.size() >= request.amount;
+    if (!put(out, text)) return false;
+    if (done) return true;
+    written += text.size();
+    text.clear();
+  }
+}
+
 int usage() {
   (void)std::fprintf(stderr,
                      "usage: make_echolist BYTES PATH [--one-line]\n"
@@ -90,58 +152,17 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return usage();
-  bool by_entries = std::strcmp(argv[1], "--entries") == 0;
-  if (by_entries && argc < 4) return usage();
-  std::uint64_t amount = std::strtoull(argv[by_entries ? 2 : 1], nullptr, 10);
-  const char* path = argv[by_entries ? 3 : 2];
-  bool one_line =
-      !by_entries && argc > 3 && std::strcmp(argv[3], "--one-line") == 0;
-
-  std::FILE* out = std::fopen(path, "wb");
+  Request request;
+  if (!parse_request(argc, argv, request)) return usage();
+  std::FILE* out = std::fopen(request.path, "wb");
   if (out == nullptr) {
-    std::perror(path);
+    std::perror(request.path);
     return 1;
   }
-  bool ok = true;
-  if (one_line) {
-    std::string block(65536, 'x');
-    for (std::uint64_t left = amount; ok && left > 0;) {
-      std::size_t n =
-          left < block.size() ? static_cast<std::size_t>(left) : block.size();
-      ok = std::fwrite(block.data(), 1, n, out) == n;
-      left -= n;
-    }
-  } else {
-    std::uint32_t state = 20261222u;
-    std::uint64_t written = 0;
-    std::string text = preamble();
-    // The first E line ends the preamble and is not converted.
-    text += "E##/### Echo Conference Name/Subject\r\n";
-    unsigned number = 0;
-    for (unsigned section = 0; ok; ++section) {
-      text += kRule;
-      text += "  Conferences of region " + std::to_string(section) + "\r\n";
-      text += kRule;
-      for (int i = 0; i < 24; ++i) text += entry(++number, i % 8 == 7, state);
-      if (by_entries ? number >= amount : written + text.size() >= amount) {
-        break;
-      }
-      ok = put(out, text);
-      written += text.size();
-      text.clear();
-    }
-    if (by_entries) {
-      // Exactly `amount` entries: drop the section's extra ones.
-      while (number > amount) {
-        text.erase(text.rfind("\r\n", text.size() - 3) + 2);
-        --number;
-      }
-    }
-    ok = ok && put(out, text);
-  }
+  bool ok = request.one_line ? write_one_line(out, request.amount)
+                             : write_sections(out, request);
   if (std::fclose(out) != 0 || !ok) {
-    std::perror(path);
+    std::perror(request.path);
     return 1;
   }
   return 0;

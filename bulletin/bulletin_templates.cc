@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "bulletin/sgr.h"
+
 namespace korvant {
 namespace {
 
@@ -9,7 +11,9 @@ namespace {
 std::string bar(std::size_t n) { return std::string(n, '\xC4'); }
 
 // The ANSI header is the master copy; the ASCII header is the same text with
-// every colour sequence taken out.
+// every colour sequence taken out. "Catagory", "Folowing", "Circlulation" and
+// "HUMMOR" are the bulletins' own spellings, exactly as callers know them:
+// do not correct them.
 HeaderLines make_ansi_header() {
   return HeaderLines{
       "\n\x1B[1;34m \xDA" + bar(75) + "\xBF\n",
@@ -74,7 +78,7 @@ HeaderLines make_ansi_header() {
 }
 
 // Removes every "ESC [ ... m" sequence from `line`.
-std::string strip_colour(const std::string& line) {
+std::string strip_color(const std::string& line) {
   std::string plain;
   plain.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -90,9 +94,9 @@ std::string strip_colour(const std::string& line) {
 
 HeaderLines make_ascii_header() {
   HeaderLines plain;
-  const HeaderLines& coloured = ansi_header_lines();
+  const HeaderLines& colored = ansi_header_lines();
   for (std::size_t k = 0; k < kHeaderLineCount; ++k) {
-    plain[k] = strip_colour(coloured[k]);
+    plain[k] = strip_color(colored[k]);
   }
   return plain;
 }
@@ -122,8 +126,9 @@ void write_bulletin_header(BulletinPair& pair) {
 
 void write_closing_rule(BulletinPair& pair) {
   static const std::string ascii = "\n" + bar(kClosingRuleWidth) + "\n";
-  static const std::string ansi =
-      "\n\x1B[1;34m" + bar(kClosingRuleWidth) + "\x1B[0m\n";
+  static const std::string ansi = "\n" + std::string(sgr::kBrightBlue) +
+                                  bar(kClosingRuleWidth) +
+                                  std::string(sgr::kReset) + "\n";
   pair.write_ascii(ascii);
   pair.write_ansi(ansi);
 }

@@ -4,26 +4,24 @@
 #include "bulletin/entry_layout.h"
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"
-#include "console/terminal.h"
+#include "bulletin/sgr.h"
+#include "console/console_text.h"
 #include "io/files.h"
 
 namespace korvant {
 namespace {
 
-constexpr int kRed = 4;
-constexpr int kYellow = 14;
-
-constexpr std::string_view kRuleColour = "\x1B[1;34m";
-constexpr std::string_view kTextColour = "\x1B[1;33m";
+constexpr std::string_view kRuleColor = sgr::kBrightBlue;
+constexpr std::string_view kTextColor = sgr::kBrightYellow;
 
 ExitStatus cannot_open(Console& console, const std::string& path) {
   return report_failure(console, "Cannot Open", path, kCannotOpen);
 }
 
 void copy_line(BulletinPair& pair, const LineBuffer& line,
-               std::string_view ansi_colour) {
+               std::string_view ansi_color) {
   pair.write_ascii_piece(line.view());
-  pair.write_ansi_piece(ansi_colour);
+  pair.write_ansi_piece(ansi_color);
   pair.write_ansi_piece(line.view());
 }
 
@@ -33,10 +31,10 @@ void write_body_line(BulletinPair& pair, const LineBuffer& line) {
       write_entry_line(pair, line);
       break;
     case LineKind::kRule:
-      copy_line(pair, line, kRuleColour);
+      copy_line(pair, line, kRuleColor);
       break;
     case LineKind::kText:
-      copy_line(pair, line, kTextColour);
+      copy_line(pair, line, kTextColor);
       break;
   }
 }
@@ -84,7 +82,7 @@ bool close_bulletin(OpenBulletin& bulletin) {
 
 ExitStatus report_failure(Console& console, const char* what,
                           const std::string& path, ExitStatus status) {
-  console.set_color(kRed);
+  console.set_color(Color::kRed);
   console_print(console, "\a\a\n\n\r%s %s\n\n\r", what,
                 console_text(path).c_str());
   return status;
@@ -93,7 +91,7 @@ ExitStatus report_failure(Console& console, const char* what,
 ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
                                    BulletinPair& pair,
                                    std::optional<std::uint64_t> size) {
-  console.set_color(kYellow);
+  console.set_color(Color::kYellow);
   console.print("\n\n\rStandby....  Creating Echolist Bulletins \n\r");
   write_bulletin_header(pair);
 

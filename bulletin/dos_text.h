@@ -3,6 +3,7 @@
 #ifndef KORVANT_BULLETIN_DOS_TEXT_H_
 #define KORVANT_BULLETIN_DOS_TEXT_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "io/byte_sink.h"
+#include "io/byte_source.h"
 
 namespace korvant {
 
@@ -93,6 +95,7 @@ class DosTextWriter {
     if (failed_) return;
     char* out = batch_.get() + used_;
     std::size_t size = fill(out);
+    assert(size <= max_size && "fill wrote past the room it was given");
     out[size] = '\r';
     out[size + 1] = '\n';
     used_ += size + 2;

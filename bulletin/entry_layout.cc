@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "bulletin/sgr.h"
+
 namespace korvant {
 namespace {
 
@@ -21,10 +23,10 @@ struct Column {
 
 // Echo #, requirement code, name/subject, sponsor, net/node, status, CAT.
 constexpr Column kColumns[] = {
-    {0, 7, "\x1B[1;33m", ""},   {7, 8, "\x1B[0;1;5m", "\x1B[0m"},
-    {8, 37, "\x1B[1;36m", ""},  {37, 55, "\x1B[1;37m", ""},
-    {55, 63, "\x1B[1;35m", ""}, {63, 73, "\x1B[1;32m", ""},
-    {73, 80, "\x1B[1;34m", ""},
+    {0, 7, sgr::kBrightYellow, ""},    {7, 8, sgr::kBlink, sgr::kReset},
+    {8, 37, sgr::kBrightCyan, ""},     {37, 55, sgr::kBrightWhite, ""},
+    {55, 63, sgr::kBrightMagenta, ""}, {63, 73, sgr::kBrightGreen, ""},
+    {73, 80, sgr::kBrightBlue, ""},
 };
 
 // Positions before this one are always written; the CAT column after them
@@ -34,8 +36,18 @@ constexpr std::size_t kEntryWidth = 80;
 // The gap before the sponsor, blanked whatever the echolist holds there.
 constexpr std::size_t kSponsorGap = 37;
 
-// Longest ANSI entry: 80 bytes and every column's sequences.
-constexpr std::size_t kAnsiCapacity = 160;
+// Longest ANSI entry: every byte of the entry and every column's sequences.
+constexpr std::size_t ansi_capacity() {
+  std::size_t size = 0;
+  for (const Column& column : kColumns) {
+    size += column.before.size() + (column.end - column.first) +
+            column.after.size();
+  }
+  return size;
+}
+constexpr std::size_t kAnsiCapacity = ansi_capacity();
+static_assert(kAnsiCapacity == kEntryWidth + 54,
+              "80 entry bytes, six 7-byte colours, the blink and its reset");
 
 // Copies column I of the map, with its sequences, to `out`. The sizes are
 // constants, so each copy compiles to a few moves instead of a call; only

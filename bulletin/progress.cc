@@ -55,15 +55,12 @@ void ProgressLine::show_progress(std::uint64_t position, std::uint64_t size) {
 }
 
 void ProgressLine::compose(const PercentText& percent) {
-  constexpr int kWhite = 15;
-  constexpr int kYellow = 14;
-  constexpr int kLightBlue = 9;
   line_.clear();
-  line_ += console_.color_sequence(kWhite);
+  line_ += console_.color_sequence(Color::kWhite);
   line_ += "\rPercent Complete: ";
-  line_ += console_.color_sequence(kYellow);
+  line_ += console_.color_sequence(Color::kYellow);
   line_ += percent.view();
-  line_ += console_.color_sequence(kLightBlue);
+  line_ += console_.color_sequence(Color::kLightBlue);
   line_ += "%";
 }
 

@@ -8,7 +8,7 @@ namespace korvant {
 namespace {
 
 // SGR foreground code for each palette number, in palette order.
-constexpr std::string_view kColorSequences[16] = {
+constexpr std::string_view kColorSequences[kPaletteSize] = {
     "\x1B[30m", "\x1B[34m", "\x1B[32m", "\x1B[36m", "\x1B[31m", "\x1B[35m",
     "\x1B[33m", "\x1B[37m", "\x1B[90m", "\x1B[94m", "\x1B[92m", "\x1B[96m",
     "\x1B[91m", "\x1B[95m", "\x1B[93m", "\x1B[97m",
@@ -19,22 +19,23 @@ constexpr std::string_view kDefaultColor = "\x1B[39m";
 
 }  // namespace
 
-Console::Console(ByteSink& sink, bool colour, ConsoleClock clock)
+Console::Console(ByteSink& sink, bool color, ConsoleClock clock)
     : sink_(sink),
-      colour_(colour),
+      color_(color),
       clock_(clock),
       last_flush_(clock()),
       batch_(new char[kBatchLimit]) {}
 
-void Console::write_color(int number) {
-  std::string_view sequence = color_sequence(number);
+void Console::write_color(Color color) {
+  std::string_view sequence = color_sequence(color);
   if (sequence.empty()) return;
   print(sequence);
-  colour_written_ = true;
+  color_written_ = true;
 }
 
-std::string_view Console::color_sequence(int number) const {
-  if (!colour_ || number < 0 || number > 15) return {};
+std::string_view Console::color_sequence(Color color) const {
+  auto number = static_cast<int>(color);
+  if (!color_ || number < 0 || number >= kPaletteSize) return {};
   return kColorSequences[number];
 }
 
@@ -53,7 +54,7 @@ void Console::flush_if_late() {
 }
 
 void Console::finish() {
-  if (colour_written_) print(kDefaultColor);
+  if (color_written_) print(kDefaultColor);
   flush();
   (void)sink_.close();
 }

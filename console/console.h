@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/palette.h"
 #include "io/byte_sink.h"
 
 namespace korvant {
@@ -23,22 +24,22 @@ class Console {
   // Longest time bytes may wait in the batch while messages keep coming.
   static constexpr std::chrono::milliseconds kFlushInterval{50};
 
-  // `colour` says whether colour sequences may be written at all.
-  Console(ByteSink& sink, bool colour,
+  // `color` says whether colour sequences may be written at all.
+  Console(ByteSink& sink, bool color,
           ConsoleClock clock = &std::chrono::steady_clock::now);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Makes palette colour `number` (0-15) the colour of all text that follows.
-  void set_color(int number) {
-    if (colour_) write_color(number);
+  // Makes `color` the colour of all text that follows.
+  void set_color(Color color) {
+    if (color_) write_color(color);
   }
-  // The bytes that set_color(number) writes: none when colour is off.
-  std::string_view color_sequence(int number) const;
+  // The bytes that set_color(color) writes: none when colour is off.
+  std::string_view color_sequence(Color color) const;
   // Prints text put together with color_sequence(); its colours take
   // effect as set_color's would.
   void print_colored(std::string_view text) {
-    colour_written_ = colour_written_ || colour_;
+    color_written_ = color_written_ || color_;
     print(text);
   }
   // Writes `text` at the cursor, every byte as it stands.
@@ -68,13 +69,13 @@ class Console {
   // Bytes held before they are sent on regardless of the clock.
   static constexpr std::size_t kBatchLimit = 32768;
 
-  void write_color(int number);
+  void write_color(Color color);
   void print_slow(std::string_view text);
   void flush_if_late();
 
   ByteSink& sink_;
-  bool colour_;
-  bool colour_written_ = false;
+  bool color_;
+  bool color_written_ = false;
   ConsoleClock clock_;
   std::chrono::steady_clock::time_point last_flush_;
   std::unique_ptr<char[]> batch_;

@@ -12,7 +12,8 @@
 #include "bulletin/bulletin_templates.h"
 #include "bulletin/create_bulletins.h"
 #include "console/console.h"
-#include "io/byte_sink.h"
+#include "support/bytes.h"
+#include "support/memory_streams.h"
 
 namespace {
 
@@ -23,19 +24,8 @@ using korvant::HeaderLines;
   std::abort();
 }
 
-std::string on_disk(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string header_on_disk(const HeaderLines& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  return on_disk(all);
+  return korvant::testing::crlf(korvant::testing::joined(lines));
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -97,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static const std::string ansi_header =
       header_on_disk(korvant::ansi_header_lines());
   static const std::string ascii_closing =
-      on_disk("\n" + std::string(79, '\xC4') + "\n");
-  static const std::string ansi_closing =
-      on_disk("\n\x1B[1;34m" + std::string(79, '\xC4') + "\x1B[0m\n");
+      korvant::testing::crlf("\n" + std::string(79, '\xC4') + "\n");
+  static const std::string ansi_closing = korvant::testing::crlf(
+      "\n\x1B[1;34m" + std::string(79, '\xC4') + "\x1B[0m\n");
   check_bulletin(ascii_sink.bytes, ascii_header, ascii_closing);
   check_bulletin(ansi_sink.bytes, ansi_header, ansi_closing);
   if (count(ascii_sink.bytes, '\x1B') > count(input, '\x1B')) {

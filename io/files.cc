@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
 #include "io/system_text.h"
+#endif
 
 #ifdef _WIN32
 #include <io.h>

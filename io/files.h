@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/byte_sink.h"
+#include "io/byte_source.h"
 
 namespace korvant {
 

@@ -1,12 +1,8 @@
 #include "io/system_text.h"
 
-#ifdef _WIN32
 #include <windows.h>
-#endif
 
 namespace korvant {
-
-#ifdef _WIN32
 
 std::wstring wide_from_utf8(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -37,25 +33,5 @@ std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv) {
   for (int i = 0; i < argc; ++i) arguments.push_back(utf8_from_wide(argv[i]));
   return arguments;
 }
-
-std::filesystem::path system_path(const std::string& path) {
-  return std::filesystem::path(wide_from_utf8(path));
-}
-
-std::string utf8_path(const std::filesystem::path& path) {
-  return utf8_from_wide(path.wstring());
-}
-
-#else
-
-std::filesystem::path system_path(const std::string& path) {
-  return std::filesystem::path(path);
-}
-
-std::string utf8_path(const std::filesystem::path& path) {
-  return path.string();
-}
-
-#endif
 
 }  // namespace korvant

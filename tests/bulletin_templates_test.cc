@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
+#include "support/memory_streams.h"
+#include "support/samples.h"
 
 namespace korvant {
 namespace {
@@ -135,22 +137,16 @@ struct WrittenPair {
     BulletinPair pair(ascii_open ? &ascii_writer : nullptr,
                       ansi_open ? &ansi_writer : nullptr);
     write_into(pair);
-    ascii_writer.close();
-    ansi_writer.close();
+    EXPECT_TRUE(ascii_writer.close());
+    EXPECT_TRUE(ansi_writer.close());
   }
 };
-
-std::string joined(const HeaderLines& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  return all;
-}
 
 TEST(BulletinHeaderTest, WritesEachOpenBulletinWithCrLf) {
   WrittenPair both;
   both.write(true, true, write_bulletin_header);
-  EXPECT_EQ(both.ascii.bytes, crlf(joined(ascii_header_lines())));
-  EXPECT_EQ(both.ansi.bytes, crlf(joined(ansi_header_lines())));
+  EXPECT_EQ(visible(both.ascii.bytes), visible(golden_ascii_header()));
+  EXPECT_EQ(visible(both.ansi.bytes), visible(golden_ansi_header()));
   // 2,036 and 2,683 bytes of text, with 38 LFs (blank lines included).
   EXPECT_EQ(both.ascii.bytes.size(), 2036u + 38u);
   EXPECT_EQ(both.ansi.bytes.size(), 2683u + 38u);

@@ -7,6 +7,7 @@
 #include "console/terminal.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/memory_streams.h"
 
 namespace korvant {
 namespace {
@@ -27,17 +28,17 @@ class CountingSink : public MemorySink {
   int writes = 0;
 };
 
-struct ColourCase {
+struct ColorCase {
   int number;
   std::string sequence;
 };
 
-class ColourTest : public ::testing::TestWithParam<ColourCase> {};
+class ColorTest : public ::testing::TestWithParam<ColorCase> {};
 
-TEST_P(ColourTest, WritesForegroundSequence) {
+TEST_P(ColorTest, WritesForegroundSequence) {
   MemorySink sink;
   Console console(sink, true);
-  console.set_color(GetParam().number);
+  console.set_color(static_cast<Color>(GetParam().number));
   console.print("x");
   console.finish();
   EXPECT_EQ(visible(sink.bytes),
@@ -45,29 +46,29 @@ TEST_P(ColourTest, WritesForegroundSequence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Palette, ColourTest,
-    ::testing::Values(ColourCase{0, "\x1B[30m"}, ColourCase{1, "\x1B[34m"},
-                      ColourCase{2, "\x1B[32m"}, ColourCase{3, "\x1B[36m"},
-                      ColourCase{4, "\x1B[31m"}, ColourCase{5, "\x1B[35m"},
-                      ColourCase{6, "\x1B[33m"}, ColourCase{7, "\x1B[37m"},
-                      ColourCase{8, "\x1B[90m"}, ColourCase{9, "\x1B[94m"},
-                      ColourCase{10, "\x1B[92m"}, ColourCase{11, "\x1B[96m"},
-                      ColourCase{12, "\x1B[91m"}, ColourCase{13, "\x1B[95m"},
-                      ColourCase{14, "\x1B[93m"}, ColourCase{15, "\x1B[97m"}));
+    Palette, ColorTest,
+    ::testing::Values(ColorCase{0, "\x1B[30m"}, ColorCase{1, "\x1B[34m"},
+                      ColorCase{2, "\x1B[32m"}, ColorCase{3, "\x1B[36m"},
+                      ColorCase{4, "\x1B[31m"}, ColorCase{5, "\x1B[35m"},
+                      ColorCase{6, "\x1B[33m"}, ColorCase{7, "\x1B[37m"},
+                      ColorCase{8, "\x1B[90m"}, ColorCase{9, "\x1B[94m"},
+                      ColorCase{10, "\x1B[92m"}, ColorCase{11, "\x1B[96m"},
+                      ColorCase{12, "\x1B[91m"}, ColorCase{13, "\x1B[95m"},
+                      ColorCase{14, "\x1B[93m"}, ColorCase{15, "\x1B[97m"}));
 
-TEST(ConsoleTest, WithoutColourWritesMessageBytesOnly) {
+TEST(ConsoleTest, WithoutColorWritesMessageBytesOnly) {
   MemorySink sink;
   Console console(sink, false);
-  console.set_color(12);
+  console.set_color(Color::kLightRed);
   console.print(std::string("\a\a\n\n\rA\0B\x1A\n", 10));
-  console.set_color(15);
+  console.set_color(Color::kWhite);
   console.finish();
   EXPECT_EQ(visible(sink.bytes),
             visible(std::string("\a\a\n\n\rA\0B\x1A\n", 10)));
   EXPECT_TRUE(sink.closed);
 }
 
-TEST(ConsoleTest, NoResetWhenNoColourWasSet) {
+TEST(ConsoleTest, NoResetWhenNoColorWasSet) {
   MemorySink sink;
   Console console(sink, true);
   console.print("plain");
@@ -131,18 +132,18 @@ struct TerminalCase {
   bool is_terminal;
   const char* no_color;
   const char* term;
-  bool colour;
+  bool color;
 };
 
-class ColourWantedTest : public ::testing::TestWithParam<TerminalCase> {};
+class ColorWantedTest : public ::testing::TestWithParam<TerminalCase> {};
 
-TEST_P(ColourWantedTest, Decides) {
+TEST_P(ColorWantedTest, Decides) {
   const TerminalCase& c = GetParam();
-  EXPECT_EQ(colour_wanted(c.is_terminal, c.no_color, c.term), c.colour);
+  EXPECT_EQ(color_wanted(c.is_terminal, c.no_color, c.term), c.color);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, ColourWantedTest,
+    Rules, ColorWantedTest,
     ::testing::Values(
         TerminalCase{"Terminal", true, nullptr, "xterm-256color", true},
         TerminalCase{"TerminalWithoutTerm", true, nullptr, nullptr, true},

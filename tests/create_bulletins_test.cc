@@ -4,34 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin_templates.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/fakes.h"
+#include "support/memory_streams.h"
+#include "support/samples.h"
 
 namespace korvant {
 namespace {
 
 using namespace korvant::testing;
 
-const std::string kStandby =
-    "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
-
-std::string joined(const HeaderLines& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  return all;
-}
-
 // A whole ASCII bulletin around `body`, as it stands on disk.
 std::string ascii_bulletin(const std::string& body) {
-  return crlf(joined(ascii_header_lines()) + body + "\n" + bars(79) + "\n");
+  return golden_ascii_header() + crlf(body + "\n" + bars(79) + "\n");
 }
 
 // A whole ANSI bulletin around `body`, as it stands on disk.
 std::string ansi_bulletin(const std::string& body) {
-  return crlf(joined(ansi_header_lines()) + body + "\n" + kBrightBlue +
-              bars(79) + kReset + "\n");
+  return golden_ansi_header() +
+         crlf(body + "\n" + kBrightBlue + bars(79) + kReset + "\n");
 }
 
 // Everything one in-memory conversion produced.
@@ -87,10 +79,6 @@ TEST_P(ConversionTest, WritesBodyBetweenHeaderAndClosingRule) {
   EXPECT_EQ(visible(result.ansi), visible(ansi_bulletin(GetParam().ansi_body)));
 }
 
-const std::string kEntry =
-    "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      001/001 NEW      "
-    " GTN";
-
 INSTANTIATE_TEST_SUITE_P(
     Bodies, ConversionTest,
     ::testing::Values(
@@ -144,10 +132,14 @@ TEST(ConversionProgressTest, NoPercentageWithoutBodyOrSize) {
   EXPECT_EQ(convert(source, std::nullopt).console, kStandby);
 }
 
-TEST(ConversionFailureTest, StopsAtReadError) {
+TEST(ConversionFailureTest, StopsAtReadErrorKeepingWhatWasConverted) {
   FailingSource source("E##/\nab\n");
   Converted result = convert(source, 100);
   EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
+  EXPECT_EQ(visible(result.ascii),
+            visible(golden_ascii_header() + crlf("ab\n")));
+  EXPECT_EQ(visible(result.ansi),
+            visible(golden_ansi_header() + crlf(kBrightYellow + "ab\n")));
 }
 
 TEST(ConversionFailureTest, StopsSoonAfterWriteError) {

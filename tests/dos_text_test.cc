@@ -9,6 +9,7 @@
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/fakes.h"
+#include "support/memory_streams.h"
 
 namespace korvant {
 namespace {

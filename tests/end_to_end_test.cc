@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/bulletin_templates.h"
-#include "io/system_text.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/run_program.h"
+#include "support/samples.h"
+#include "support/system_path.h"
 
 namespace korvant {
 namespace {
@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 const std::string kBinary = absolute_path(KORVANT_BINARY);
 const std::string kSource = absolute_path(KORVANT_SOURCE_DIR);
 
-const std::string kStandby =
-    "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
 const std::string kThankYou = "\n\n\rThank You For Using KORVANT 1.1\n\n\r";
 const std::string kUsage =
     "\n\n\rInsuffecient Parameters"
@@ -39,9 +37,6 @@ std::string cannot(const std::string& what, const std::string& path) {
 
 // The fixture echolist: a 16-byte preamble, then four body lines ending at
 // bytes 95, 176, 188 and 204 of 205 (0x1A last).
-const std::string kEntry =
-    "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      001/001 NEW      "
-    " GTN";
 const std::string kEcholist = "Echolist\r\nE##/\r\n" + kEntry + "\r\n" +
                               bars(79) + "\r\n" + "  Regional\r\n" +
                               "FA/0001f GAMES\r\n" + "\x1A";
@@ -49,27 +44,22 @@ const std::string kProgress =
     "\rPercent Complete: 46%\rPercent Complete: 86%"
     "\rPercent Complete: 92%\rPercent Complete: 100%";
 
-std::string joined(const HeaderLines& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line;
-  return all;
-}
-
 const std::string kAsciiBulletin =
-    crlf(joined(ascii_header_lines()) + kEntry + "\n" + bars(79) + "\n" +
-         "  Regional\n" + "FA/0001f GAMES" + std::string(59, ' ') + "\n" +
-         "\n" + bars(79) + "\n");
+    golden_ascii_header() +
+    crlf(kEntry + "\n" + bars(79) + "\n" + "  Regional\n" + "FA/0001f GAMES" +
+         std::string(59, ' ') + "\n" + "\n" + bars(79) + "\n");
 
-const std::string kAnsiBulletin = crlf(
-    joined(ansi_header_lines()) + kBrightYellow + "E01/001" + kBlink + "*" +
-    kReset + kBrightCyan + " GT NETWORK ANNOUNCEMENTS    " + kBrightWhite +
-    " Ada Kowalski     " + kBrightMagenta + " 001/001" + kBrightGreen +
-    " NEW      " + kBrightBlue + " GTN\n" + kBrightBlue + bars(79) + "\n" +
-    kBrightYellow + "  Regional\n" + kBrightYellow + "FA/0001" + kBlink + "f" +
-    kReset + kBrightCyan + " GAMES" + std::string(23, ' ') + kBrightWhite +
-    std::string(18, ' ') + kBrightMagenta + std::string(8, ' ') + kBrightGreen +
-    std::string(10, ' ') + kBrightBlue + "\n" + "\n" + kBrightBlue + bars(79) +
-    kReset + "\n");
+const std::string kAnsiBulletin =
+    golden_ansi_header() +
+    crlf(kBrightYellow + "E01/001" + kBlink + "*" + kReset + kBrightCyan +
+         " GT NETWORK ANNOUNCEMENTS    " + kBrightWhite + " Ada Kowalski     " +
+         kBrightMagenta + " 001/001" + kBrightGreen + " NEW      " +
+         kBrightBlue + " GTN\n" + kBrightBlue + bars(79) + "\n" +
+         kBrightYellow + "  Regional\n" + kBrightYellow + "FA/0001" + kBlink +
+         "f" + kReset + kBrightCyan + " GAMES" + std::string(23, ' ') +
+         kBrightWhite + std::string(18, ' ') + kBrightMagenta +
+         std::string(8, ' ') + kBrightGreen + std::string(10, ' ') +
+         kBrightBlue + "\n" + "\n" + kBrightBlue + bars(79) + kReset + "\n");
 
 TEST(FixtureTest, BulletinsHaveHandCountedSizes) {
   // On disk: header 2,074 / 2,721 bytes; body lines 79 + 81 + 12 + 75,
@@ -190,6 +180,7 @@ TEST_P(InformationTest, PrintsToStandardOutputOnly) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.substr(0, GetParam().out_starts_with.size()),
             GetParam().out_starts_with);
+  ASSERT_FALSE(result.out.empty());
   EXPECT_EQ(result.out.back(), '\n');
   EXPECT_EQ(result.out.find('\r'), std::string::npos);
   EXPECT_EQ(files(), std::vector<std::string>{"LIST"});
@@ -227,7 +218,7 @@ TEST_F(ProgramTest, OptionWordsAmongOtherArgumentsArePaths) {
   EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
 }
 
-#ifndef _WIN32
+#ifdef __linux__
 TEST_F(ProgramTest, HelpOnFullDiskFails) {
   ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >/dev/full", {"--help"});
   EXPECT_EQ(result.status, 3);
@@ -299,7 +290,7 @@ class FaultTest : public ProgramTest,
                   public ::testing::WithParamInterface<FaultCase> {
  protected:
   void expect_left(const std::string& name, Left left,
-                   const std::string& complete, const HeaderLines& header) {
+                   const std::string& complete, const std::string& header) {
     SCOPED_TRACE(name);
     std::string bytes = file(name);
     switch (left) {
@@ -313,7 +304,7 @@ class FaultTest : public ProgramTest,
         EXPECT_EQ(visible(bytes), visible(complete));
         break;
       case Left::kHeaderOnly:
-        EXPECT_EQ(visible(bytes), visible(crlf(joined(header))));
+        EXPECT_EQ(visible(bytes), visible(header));
         break;
     }
   }
@@ -331,8 +322,8 @@ TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
   EXPECT_EQ(visible(result.err), visible(c.console));
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(file("LIST"), kEcholist) << "the echolist was touched";
-  expect_left("A.ASC", c.ascii, kAsciiBulletin, ascii_header_lines());
-  expect_left("A.ANS", c.ansi, kAnsiBulletin, ansi_header_lines());
+  expect_left("A.ASC", c.ascii, kAsciiBulletin, golden_ascii_header());
+  expect_left("A.ANS", c.ansi, kAnsiBulletin, golden_ansi_header());
 }
 
 void make_stale_bulletins(const ScratchDir& dir) {
@@ -446,17 +437,7 @@ std::vector<FaultCase> system_faults() {
                 Left::kAbsent, Left::kAbsent},
   };
 #else
-  return {
-      FaultCase{"AsciiOnFullDisk", nullptr, {"LIST", "/dev/full", "A.ANS"},
-                3, kWriteFailure + cannot("Write", "/dev/full"),
-                Left::kAbsent, Left::kComplete},
-      FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
-                3, kWriteFailure + cannot("Write", "/dev/full"),
-                Left::kComplete, Left::kAbsent},
-      FaultCase{"EcholistUnreadable", nullptr,
-                {"/proc/self/mem", "A.ASC", "A.ANS"},
-                3, kStandby + cannot("Read", "/proc/self/mem"),
-                Left::kHeaderOnly, Left::kHeaderOnly},
+  std::vector<FaultCase> cases = {
       FaultCase{"AsciiIsSymbolicLinkToEcholist", symbolic_link_to_list,
                 {"LIST", "LINK", "A.ANS"},
                 2, cannot("Open", "LINK"),
@@ -474,6 +455,23 @@ std::vector<FaultCase> system_faults() {
                 0, kStandby + kThankYou,
                 Left::kComplete, Left::kComplete, /*piped=*/true},
   };
+#ifdef __linux__
+  // A full disk and an unreadable file exist as devices on Linux only.
+  std::vector<FaultCase> linux_cases = {
+      FaultCase{"AsciiOnFullDisk", nullptr, {"LIST", "/dev/full", "A.ANS"},
+                3, kWriteFailure + cannot("Write", "/dev/full"),
+                Left::kAbsent, Left::kComplete},
+      FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
+                3, kWriteFailure + cannot("Write", "/dev/full"),
+                Left::kComplete, Left::kAbsent},
+      FaultCase{"EcholistUnreadable", nullptr,
+                {"/proc/self/mem", "A.ASC", "A.ANS"},
+                3, kStandby + cannot("Read", "/proc/self/mem"),
+                Left::kHeaderOnly, Left::kHeaderOnly},
+  };
+  for (FaultCase& c : linux_cases) cases.push_back(std::move(c));
+#endif
+  return cases;
 #endif
   // clang-format on
 }
@@ -507,7 +505,7 @@ struct TerminalCase {
 class TerminalTest : public ProgramTest,
                      public ::testing::WithParamInterface<TerminalCase> {};
 
-TEST_P(TerminalTest, ShowsMessagesInColour) {
+TEST_P(TerminalTest, ShowsMessagesInColor) {
   std::vector<std::string> args = GetParam().args;
   args.insert(args.begin(), kBinary);
   ProgramRun result = run_on_terminal(args, dir_.path());
@@ -515,13 +513,13 @@ TEST_P(TerminalTest, ShowsMessagesInColour) {
   EXPECT_EQ(visible(result.err), visible(GetParam().console));
 }
 
-std::string coloured_progress(const std::string& percent) {
+std::string colored_progress(const std::string& percent) {
   return kConsoleWhite + "\rPercent Complete: " + kConsoleYellow + percent +
          kConsoleLightBlue + "%";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Colour, TerminalTest,
+    Color, TerminalTest,
     ::testing::Values(
         TerminalCase{"Usage",
                      {},
@@ -537,9 +535,9 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"Conversion",
                      {"LIST", "A.ASC"},
                      0,
-                     kConsoleYellow + kStandby + coloured_progress("46") +
-                         coloured_progress("86") + coloured_progress("92") +
-                         coloured_progress("100") + kConsoleWhite + kThankYou +
+                     kConsoleYellow + kStandby + colored_progress("46") +
+                         colored_progress("86") + colored_progress("92") +
+                         colored_progress("100") + kConsoleWhite + kThankYou +
                          kConsoleDefault},
         TerminalCase{
             "CannotOpen",

@@ -6,6 +6,7 @@
 
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/memory_streams.h"
 
 namespace korvant {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/memory_streams.h"
 
 namespace korvant {
 namespace {
@@ -54,7 +55,7 @@ TEST(PercentCompleteTest, UsesSinglePrecision) {
 
 struct ProgressCase {
   const char* name;
-  bool colour;
+  bool color;
   std::string expected;
 };
 
@@ -62,7 +63,7 @@ class ShowProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ShowProgressTest, RewritesTheLine) {
   MemorySink sink;
-  Console console(sink, GetParam().colour);
+  Console console(sink, GetParam().color);
   ProgressLine progress(console);
   progress.show_progress(1, 8);
   progress.show_progress(1, 8);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"Plain", false,
                      "\rPercent Complete: 12%\rPercent Complete: 12%"
                      "\rPercent Complete: 100%"},
-        ProgressCase{"Coloured", true,
+        ProgressCase{"Colored", true,
                      kConsoleWhite + "\rPercent Complete: " + kConsoleYellow +
                          "12" + kConsoleLightBlue + "%" + kConsoleWhite +
                          "\rPercent Complete: " + kConsoleYellow + "12" +

@@ -42,6 +42,14 @@ inline std::string crlf(std::string_view text) {
   return out;
 }
 
+// Every string of `lines`, one after the other.
+template <typename Lines>
+std::string joined(const Lines& lines) {
+  std::string all;
+  for (const auto& line : lines) all += line;
+  return all;
+}
+
 // `text` with control bytes and bytes above 0x7E shown as \xNN, for
 // readable failure messages.
 inline std::string visible(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "io/system_text.h"
+#include "support/system_path.h"
 
 namespace korvant::testing {
 

@@ -56,6 +56,7 @@ int run_with_streams(const std::vector<std::string>& argv,
                      const std::string& stdin_path, const std::string& out_path,
                      const std::string& err_path) {
   pid_t pid = fork();
+  if (pid == -1) return -1;
   if (pid == 0) {
     int in = open(stdin_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -75,13 +76,14 @@ ProgramRun run_on_terminal(const std::vector<std::string>& argv,
   cfmakeraw(&raw);
   int terminal = -1;
   pid_t pid = forkpty(&terminal, nullptr, &raw, nullptr);
+  ProgramRun run;
+  if (pid == -1) return run;
   if (pid == 0) {
     int out = open("/dev/null", O_WRONLY);
     if (out < 0) _exit(125);
     dup2(out, 1);
     exec_in(directory, argv, {"TERM=xterm", "NO_COLOR="});
   }
-  ProgramRun run;
   char buffer[4096];
   for (;;) {
     ssize_t got = read(terminal, buffer, sizeof buffer);

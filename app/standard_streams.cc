@@ -1,0 +1,34 @@
+#include "app/standard_streams.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#endif
+
+namespace korvant {
+
+#ifdef _WIN32
+
+// The CRT marks descriptors 0-2 as in use even when the process has no
+// standard handles, and there is no SIGPIPE.
+void prepare_standard_streams() {}
+
+#else
+
+void prepare_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // open() hands out the lowest free descriptor, which is this one.
+      if (open("/dev/null", O_RDWR) == -1) std::abort();
+    }
+  }
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
+#endif
+
+}  // namespace korvant

@@ -1,0 +1,32 @@
+// The 16-colour PC text palette in which the console shows its messages.
+#ifndef KORVANT_CONSOLE_PALETTE_H_
+#define KORVANT_CONSOLE_PALETTE_H_
+
+namespace korvant {
+
+// A foreground color of the PC text palette, by its palette number.
+enum class Color : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+};
+
+// Number of colors in the palette.
+constexpr int kPaletteSize = 16;
+
+}  // namespace korvant
+
+#endif  // KORVANT_CONSOLE_PALETTE_H_

@@ -1,0 +1,52 @@
+// Console messages, fixture lines and golden bytes that several tests share,
+// written out here rather than taken from the code under test.
+#ifndef KORVANT_TESTS_SUPPORT_SAMPLES_H_
+#define KORVANT_TESTS_SUPPORT_SAMPLES_H_
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace korvant::testing {
+
+// The console's message before the header is written.
+inline const std::string kStandby =
+    "\n\n\rStandby....  Creating Echolist Bulletins \n\r";
+
+// An 80-byte E line that fills every column.
+inline const std::string kEntry =
+    "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      001/001 NEW      "
+    " GTN";
+
+// Bytes on disk of each bulletin's header: 29 lines, every LF as CR LF.
+constexpr std::size_t kAsciiHeaderSize = 2074;
+constexpr std::size_t kAnsiHeaderSize = 2721;
+
+// The first `size` bytes of golden bulletin `name` (tests/golden/).
+inline std::string golden_prefix(const std::string& name, std::size_t size) {
+  std::ifstream in(KORVANT_SOURCE_DIR "/tests/golden/" + name,
+                   std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() < size) throw std::runtime_error("no golden " + name);
+  return bytes.substr(0, size);
+}
+
+// The ASCII bulletin's header as it stands on disk, from the golden file.
+inline const std::string& golden_ascii_header() {
+  static const std::string header =
+      golden_prefix("GTLIST.ASC", kAsciiHeaderSize);
+  return header;
+}
+
+// The ANSI bulletin's header as it stands on disk, from the golden file.
+inline const std::string& golden_ansi_header() {
+  static const std::string header =
+      golden_prefix("GTLIST.ANS", kAnsiHeaderSize);
+  return header;
+}
+
+}  // namespace korvant::testing
+
+#endif  // KORVANT_TESTS_SUPPORT_SAMPLES_H_
