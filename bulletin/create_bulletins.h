@@ -21,11 +21,12 @@ enum ExitStatus : int {
   kCannotReadOrWrite = 3,       // the echolist or a bulletin failed mid-run
 };
 
-// How a conversion over already opened streams ended.
+// How a conversion over already opened streams ended. The closing rules
+// are written to every bulletin that still takes bytes in each case.
 enum class ConversionOutcome {
-  kDone,         // the closing rules are written
-  kReadFailed,   // the echolist could not be read
-  kWriteFailed,  // a bulletin refused a write
+  kDone,         // every byte of the echolist reached every bulletin
+  kReadFailed,   // the echolist could not be read to its end
+  kWriteFailed,  // the echolist was read, but a bulletin refused a write
 };
 
 // Shows "<what> <path>" in red with two bells, as every failure is shown,
@@ -35,13 +36,17 @@ ExitStatus report_failure(Console& console, const char* what,
 
 // Converts everything `reader` gives into `pair`: header, body and closing
 // rule. `size` is the echolist's length when known; without it no
-// percentage is shown. Stops at the first read or write failure.
+// percentage is shown. A read failure ends the body as the end of the
+// echolist would; a bulletin that refuses a write is written no more,
+// while the other one is finished.
 ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
                                    BulletinPair& pair,
                                    std::optional<std::uint64_t> size);
 
-// Opens the echolist, creates the named bulletins and converts. Every
-// failure is reported on the console; returns the exit status.
+// Opens the echolist, creates the named bulletins and converts. A bulletin
+// that would overwrite the echolist or the other bulletin is refused before
+// any file is created. Every failure is reported on the console; returns
+// the exit status.
 ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
                             const std::optional<std::string>& ascii_path,
                             const std::optional<std::string>& ansi_path);

@@ -68,6 +68,7 @@ DosTextReader::DosTextReader(ByteSource& source)
 
 bool DosTextReader::refill() {
   if (ended_ || failed_) return false;
+  if (before_refill_) before_refill_();
   ReadResult result = source_.read(chunk_.get(), kChunkSize);
   next_ = 0;
   end_ = result.bytes;

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "io/byte_sink.h"
 #include "io/byte_source.h"
@@ -44,8 +46,11 @@ class DosTextReader {
 
   // Reads the next line piece into `line`.
   ReadOutcome read_line(LineBuffer& line);
-  // True when the next read_line() must wait for the source first.
-  bool needs_refill() const { return next_ == end_; }
+  // Has `hook` called each time, just before the source is asked for more
+  // bytes, which may keep the reader waiting.
+  void set_before_refill(std::function<void()> hook) {
+    before_refill_ = std::move(hook);
+  }
   // Byte offset in the echolist of the next byte not yet read.
   std::uint64_t position() const { return position_; }
 
@@ -58,6 +63,7 @@ class DosTextReader {
   }
 
   ByteSource& source_;
+  std::function<void()> before_refill_;
   std::unique_ptr<char[]> chunk_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;

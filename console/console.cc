@@ -14,9 +14,6 @@ constexpr std::string_view kColorSequences[kPaletteSize] = {
     "\x1B[91m", "\x1B[95m", "\x1B[93m", "\x1B[97m",
 };
 
-// Gives the terminal its default foreground back.
-constexpr std::string_view kDefaultColor = "\x1B[39m";
-
 }  // namespace
 
 Console::Console(ByteSink& sink, bool color, ConsoleClock clock)
@@ -54,7 +51,7 @@ void Console::flush_if_late() {
 }
 
 void Console::finish() {
-  if (color_written_) print(kDefaultColor);
+  if (color_written_) print(kDefaultColorSequence);
   flush();
   (void)sink_.close();
 }

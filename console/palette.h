@@ -2,6 +2,8 @@
 #ifndef KORVANT_CONSOLE_PALETTE_H_
 #define KORVANT_CONSOLE_PALETTE_H_
 
+#include <string_view>
+
 namespace korvant {
 
 // A foreground color of the PC text palette, by its palette number.
@@ -26,6 +28,9 @@ enum class Color : int {
 
 // Number of colors in the palette.
 constexpr int kPaletteSize = 16;
+
+// Gives the terminal its own default foreground back.
+inline constexpr std::string_view kDefaultColorSequence = "\x1B[39m";
 
 }  // namespace korvant
 

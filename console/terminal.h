@@ -11,15 +11,14 @@ bool color_wanted(bool is_terminal, const char* no_color, const char* term);
 
 // Standard error as the terminal of one run: decides whether it shows
 // colour and, where the terminal must be told to take colour sequences
-// (the Windows console), tells it and puts it back at the end.
+// (the Windows console), tells it and puts it back at the end. While it
+// lasts, a run in colour that is interrupted (SIGINT, SIGTERM, SIGHUP; on
+// Windows Ctrl-C, Ctrl-Break, closing the console) first gives the terminal
+// its own colour (and console mode) back, then ends as the signal would.
 class TerminalSession {
  public:
   TerminalSession();
-#ifdef _WIN32
   ~TerminalSession();
-#else
-  ~TerminalSession() = default;
-#endif
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 

@@ -13,7 +13,8 @@
 
 namespace korvant {
 
-// An existing file opened for reading in binary mode.
+// An existing file opened for reading in binary mode. A read from a pipe or
+// a terminal gives what has arrived instead of waiting for a full buffer.
 class InputFile : public ByteSource {
  public:
   InputFile() = default;
@@ -29,7 +30,7 @@ class InputFile : public ByteSource {
   ReadResult read(char* buffer, std::size_t capacity) override;
 
  private:
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
 };
 
 // A file created empty (or truncated) for writing in binary mode.
@@ -49,8 +50,11 @@ class OutputFile : public ByteSink {
   std::FILE* file_ = nullptr;
 };
 
-// True when `path` names the same existing regular file as `other_path`,
-// through whatever spelling, symbolic link or hard link.
+// True when writing `path` would write the regular file that `other_path`
+// names: the same existing file through whatever spelling, symbolic link
+// or hard link, or, for names that do not exist yet, the same place once
+// every link on the way is followed. Devices, such as /dev/null or NUL,
+// may stand for several outputs at once and are never the same file.
 bool same_regular_file(const std::string& path, const std::string& other_path);
 
 }  // namespace korvant

@@ -1,3 +1,5 @@
+// Built for Windows only; elsewhere paths are bytes and need no conversion.
+#ifdef _WIN32
 #include "io/system_text.h"
 
 #include <windows.h>
@@ -35,3 +37,5 @@ std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv) {
 }
 
 }  // namespace korvant
+
+#endif  // _WIN32

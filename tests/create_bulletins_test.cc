@@ -36,13 +36,14 @@ struct Converted {
 };
 
 Converted convert(ByteSource& source, std::optional<std::uint64_t> size,
-                  ByteSink* ascii_sink = nullptr) {
+                  ByteSink* ascii_sink = nullptr,
+                  ByteSink* ansi_sink = nullptr) {
   MemorySink ascii_memory;
   MemorySink ansi_memory;
   MemorySink console_sink;
   Console console(console_sink, false);
   DosTextWriter ascii(ascii_sink != nullptr ? *ascii_sink : ascii_memory);
-  DosTextWriter ansi(ansi_memory);
+  DosTextWriter ansi(ansi_sink != nullptr ? *ansi_sink : ansi_memory);
   BulletinPair pair(&ascii, &ansi);
   DosTextReader reader(source);
   Converted result;
@@ -132,22 +133,51 @@ TEST(ConversionProgressTest, NoPercentageWithoutBodyOrSize) {
   EXPECT_EQ(convert(source, std::nullopt).console, kStandby);
 }
 
-TEST(ConversionFailureTest, StopsAtReadErrorKeepingWhatWasConverted) {
+TEST(ConversionFailureTest, ReadErrorEndsBodyAsTheEndWould) {
   FailingSource source("E##/\nab\n");
   Converted result = convert(source, 100);
   EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
-  EXPECT_EQ(visible(result.ascii),
-            visible(golden_ascii_header() + crlf("ab\n")));
+  EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin("ab\n")));
   EXPECT_EQ(visible(result.ansi),
-            visible(golden_ansi_header() + crlf(kBrightYellow + "ab\n")));
+            visible(ansi_bulletin(kBrightYellow + "ab\n")));
 }
 
-TEST(ConversionFailureTest, StopsSoonAfterWriteError) {
+// An echolist whose bulletins take many write batches.
+std::string long_echolist() {
   std::string echolist = "E##/\n";
   for (int i = 0; i < 400000; ++i) echolist += "a text line of the body\n";
+  return echolist;
+}
+
+TEST(ConversionFailureTest, FailedBulletinDoesNotStopTheOther) {
+  const std::string echolist = long_echolist();
+  MemorySource whole_source(echolist);
+  Converted whole = convert(whole_source, echolist.size());
+
+  for (bool ascii_fails : {true, false}) {
+    SCOPED_TRACE(ascii_fails ? "ASCII fails" : "ANSI fails");
+    MemorySource source(echolist);
+    FullSink full(1000);
+    Converted result =
+        convert(source, echolist.size(), ascii_fails ? &full : nullptr,
+                ascii_fails ? nullptr : &full);
+    EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
+    EXPECT_EQ(result.position, echolist.size());
+    EXPECT_EQ(result.console, whole.console);
+    const std::string& healthy = ascii_fails ? result.ansi : result.ascii;
+    const std::string& expected = ascii_fails ? whole.ansi : whole.ascii;
+    EXPECT_TRUE(healthy == expected) << "the healthy bulletin differs";
+    const std::string& lost = ascii_fails ? whole.ascii : whole.ansi;
+    EXPECT_EQ(full.bytes, lost.substr(0, full.bytes.size()));
+  }
+}
+
+TEST(ConversionFailureTest, StopsSoonWhenEveryBulletinFailed) {
+  const std::string echolist = long_echolist();
   MemorySource source(echolist);
-  FullSink full(1000);
-  Converted result = convert(source, echolist.size(), &full);
+  FullSink ascii_full(1000);
+  FullSink ansi_full(1000);
+  Converted result = convert(source, echolist.size(), &ascii_full, &ansi_full);
   EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
   EXPECT_LT(result.position, echolist.size() / 10);
 }

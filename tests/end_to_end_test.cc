@@ -2,6 +2,8 @@
 // behind: both bulletins, the console stream and the exit status.
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +42,10 @@ std::string cannot(const std::string& what, const std::string& path) {
 const std::string kEcholist = "Echolist\r\nE##/\r\n" + kEntry + "\r\n" +
                               bars(79) + "\r\n" + "  Regional\r\n" +
                               "FA/0001f GAMES\r\n" + "\x1A";
+// Earlier runs' bulletins, which a refused run must leave as they are.
+const std::string kStaleAscii(100000, 'x');
+const std::string kStaleAnsi(100000, 'y');
+
 const std::string kProgress =
     "\rPercent Complete: 46%\rPercent Complete: 86%"
     "\rPercent Complete: 92%\rPercent Complete: 100%";
@@ -269,11 +275,28 @@ TEST_F(ProgramTest, ShowsNonAsciiPathAsTheConsoleCan) {
 
 // What a bulletin holds after a failed run.
 enum class Left {
-  kAbsent,      // never created
-  kEmpty,       // created, then the run stopped before the header
-  kComplete,    // every byte, as after a successful run
-  kHeaderOnly,  // the header, converted before the echolist failed
+  kAbsent,         // never created
+  kStale,          // an earlier run's bulletin, kept byte for byte
+  kEmpty,          // created, then the run stopped before any batch
+  kComplete,       // every byte, as after a successful run
+  kHeaderAndRule,  // the header and the closing rule: the echolist failed
 };
+
+// How the program is started and what its streams are.
+enum class Via {
+  kArguments,         // the arguments alone
+  kPipe,              // LIST through `cat LIST |`
+  kHeldPipe,          // LIST fed through a pipe once "Standby" has arrived
+  kInterrupt,         // SIGINT on a terminal while the pipe is held empty
+  kTermination,       // SIGTERM, likewise
+  kStderrClosed,      // standard error closed (2>&-)
+  kStderrFull,        // standard error on a full disk
+  kStderrQuitReader,  // standard error a pipe whose reader has quit
+};
+
+// Stands in a case's console for the Standby message and every percentage
+// of a complete run on the large echolist.
+const std::string kLargeRun = "<Standby and the large echolist's percentages>";
 
 struct FaultCase {
   const char* name;
@@ -281,54 +304,169 @@ struct FaultCase {
   std::vector<std::string> args;
   int status;
   std::string console;
-  Left ascii;          // what A.ASC holds afterwards
-  Left ansi;           // what A.ANS holds afterwards
-  bool piped = false;  // LIST reaches the program through a pipe
+  Left ascii;                 // what A.ASC holds afterwards
+  Left ansi;                  // what A.ANS holds afterwards
+  Via via = Via::kArguments;  // how the program runs
+  bool large = false;         // LIST is the large echolist
 };
+
+// An echolist and what a complete run makes of it.
+struct Listing {
+  std::string echolist;
+  std::string ascii;
+  std::string ansi;
+  std::string console;  // Standby and the percentages
+};
+
+const Listing& small_listing() {
+  static const Listing listing{kEcholist, kAsciiBulletin, kAnsiBulletin,
+                               kStandby + kProgress};
+  return listing;
+}
+
+// The fixture's body many times over: the bulletins take dozens of write
+// batches, so a failure comes long before the end.
+const Listing& large_listing() {
+  static const Listing listing = [] {
+    constexpr std::size_t kRepeats = 10000;
+    constexpr std::size_t kAsciiClosing = 83;
+    constexpr std::size_t kAnsiClosing = 94;
+    const std::string preamble = "Echolist\r\nE##/\r\n";
+    std::string body = kEcholist.substr(preamble.size());
+    body.pop_back();  // the 0x1A
+    std::string ascii_body = kAsciiBulletin.substr(
+        kAsciiHeaderSize,
+        kAsciiBulletin.size() - kAsciiHeaderSize - kAsciiClosing);
+    std::string ansi_body = kAnsiBulletin.substr(
+        kAnsiHeaderSize, kAnsiBulletin.size() - kAnsiHeaderSize - kAnsiClosing);
+    Listing large;
+    large.echolist = preamble;
+    large.ascii = golden_ascii_header();
+    large.ansi = golden_ansi_header();
+    for (std::size_t i = 0; i < kRepeats; ++i) {
+      large.echolist += body;
+      large.ascii += ascii_body;
+      large.ansi += ansi_body;
+    }
+    large.echolist += "\x1A";
+    large.ascii += kAsciiBulletin.substr(kAsciiBulletin.size() - kAsciiClosing);
+    large.ansi += kAnsiBulletin.substr(kAnsiBulletin.size() - kAnsiClosing);
+    // The percentages come from a complete run of the program; the small
+    // fixture's are checked by hand.
+    ScratchDir dir;
+    write_file(dir.file("LIST"), large.echolist);
+    ProgramRun whole = run_program({kBinary, "LIST"}, dir.path());
+    large.console = whole.err.substr(0, whole.err.size() - kThankYou.size());
+    return large;
+  }();
+  return listing;
+}
 
 class FaultTest : public ProgramTest,
                   public ::testing::WithParamInterface<FaultCase> {
  protected:
   void expect_left(const std::string& name, Left left,
-                   const std::string& complete, const std::string& header) {
+                   const std::string& complete, const std::string& stale,
+                   const std::string& header_and_rule) {
     SCOPED_TRACE(name);
     std::string bytes = file(name);
     switch (left) {
       case Left::kAbsent:
         EXPECT_EQ(bytes, "<missing>");
         break;
+      case Left::kStale:
+        EXPECT_TRUE(bytes == stale) << "an earlier bulletin was touched";
+        break;
       case Left::kEmpty:
         EXPECT_EQ(bytes, "");
         break;
       case Left::kComplete:
-        EXPECT_EQ(visible(bytes), visible(complete));
+        EXPECT_EQ(bytes.size(), complete.size());
+        EXPECT_TRUE(bytes == complete) << visible(bytes.substr(0, 4000));
         break;
-      case Left::kHeaderOnly:
-        EXPECT_EQ(visible(bytes), visible(header));
+      case Left::kHeaderAndRule:
+        EXPECT_EQ(visible(bytes), visible(header_and_rule));
         break;
     }
   }
+
+  ProgramRun run_via(Via via, const std::vector<std::string>& args) {
+    switch (via) {
+      case Via::kArguments:
+        return run(args);
+#ifndef _WIN32
+      case Via::kPipe:
+        return run_after_pipe(args);
+      case Via::kHeldPipe:
+        return run_through_held_pipe(args);
+      case Via::kInterrupt:
+        return interrupt(args, SIGINT);
+      case Via::kTermination:
+        return interrupt(args, SIGTERM);
+      case Via::kStderrClosed:
+        return run_in_shell("exec \"$0\" \"$@\" 2>&-", args);
+      case Via::kStderrFull:
+        return run_in_shell("exec \"$0\" \"$@\" 2>/dev/full", args);
+      case Via::kStderrQuitReader:
+        return run_with_quit_reader(with_binary(args), dir_.path());
+#endif
+      default:
+        ADD_FAILURE() << "not available on this system";
+        return ProgramRun{};
+    }
+  }
+
+#ifndef _WIN32
+  static std::vector<std::string> with_binary(std::vector<std::string> args) {
+    args.insert(args.begin(), kBinary);
+    return args;
+  }
+
+  // "Standby" must arrive while the pipe is still empty.
+  ProgramRun run_through_held_pipe(const std::vector<std::string>& args) {
+    LiveProgram program(with_binary(args), dir_.path(), false);
+    EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)))
+        << "the console waited on the echolist";
+    program.feed(file("LIST"));
+    return program.finish();
+  }
+
+  // The signal lands while the program waits on the empty pipe.
+  ProgramRun interrupt(const std::vector<std::string>& args, int signal) {
+    LiveProgram program(with_binary(args), dir_.path(), true);
+    EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
+    program.send(signal);
+    return program.finish();
+  }
+#endif
 };
 
 TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
   const FaultCase& c = GetParam();
+  const Listing& listing = c.large ? large_listing() : small_listing();
+  write_file(dir_.file("LIST"), listing.echolist);
   if (c.setup) c.setup(dir_);
-#ifdef _WIN32
-  ProgramRun result = run(c.args);
-#else
-  ProgramRun result = c.piped ? run_after_pipe(c.args) : run(c.args);
-#endif
+  ProgramRun result = run_via(c.via, c.args);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(visible(result.err), visible(c.console));
+  std::string console = c.console;
+  if (console.compare(0, kLargeRun.size(), kLargeRun) == 0) {
+    console.replace(0, kLargeRun.size(), listing.console);
+  }
+  EXPECT_TRUE(result.err == console)
+      << visible(result.err.substr(0, 2000)) << "\nwanted\n"
+      << visible(console.substr(0, 2000));
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(file("LIST"), kEcholist) << "the echolist was touched";
-  expect_left("A.ASC", c.ascii, kAsciiBulletin, golden_ascii_header());
-  expect_left("A.ANS", c.ansi, kAnsiBulletin, golden_ansi_header());
+  EXPECT_TRUE(file("LIST") == listing.echolist) << "the echolist was touched";
+  expect_left("A.ASC", c.ascii, listing.ascii, kStaleAscii,
+              golden_ascii_header() + crlf("\n" + bars(79) + "\n"));
+  expect_left("A.ANS", c.ansi, listing.ansi, kStaleAnsi,
+              golden_ansi_header() +
+                  crlf("\n" + kBrightBlue + bars(79) + kReset + "\n"));
 }
 
 void make_stale_bulletins(const ScratchDir& dir) {
-  write_file(dir.file("A.ASC"), std::string(100000, 'x'));
-  write_file(dir.file("A.ANS"), std::string(100000, 'y'));
+  write_file(dir.file("A.ASC"), kStaleAscii);
+  write_file(dir.file("A.ANS"), kStaleAnsi);
 }
 
 void hard_link_to_list(const ScratchDir& dir) {
@@ -339,6 +477,16 @@ void hard_link_to_list(const ScratchDir& dir) {
 #ifndef _WIN32
 void symbolic_link_to_list(const ScratchDir& dir) {
   fs::create_symlink("LIST", dir.file("LINK"));
+}
+
+// HERE is the scratch directory itself, reached through a link.
+void linked_folder(const ScratchDir& dir) {
+  fs::create_directory_symlink(".", dir.file("HERE"));
+}
+
+// LINK names A.ASC, which does not exist yet.
+void dangling_link_to_ascii(const ScratchDir& dir) {
+  fs::create_symlink("A.ASC", dir.file("LINK"));
 }
 #endif
 
@@ -403,10 +551,31 @@ std::vector<FaultCase> portable_faults() {
       FaultCase{"AnsiNamesEcholist", hard_link_to_list,
                 {"LIST", "A.ASC", "HARD"},
                 2, cannot("Open", "HARD"),
-                Left::kEmpty, Left::kAbsent},
-      FaultCase{"AnsiNamesAscii", nullptr, {"LIST", "A.ASC", "./A.ASC"},
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesAsciiNotYetCreated", nullptr,
+                {"LIST", "A.ASC", "./A.ASC"},
                 2, cannot("Open", "./A.ASC"),
-                Left::kEmpty, Left::kAbsent},
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesEcholistKeepsAscii", make_stale_bulletins,
+                {"LIST", "A.ASC", "LIST"},
+                2, cannot("Open", "LIST"),
+                Left::kStale, Left::kStale},
+      FaultCase{"AnsiNamesAsciiKeepsIt", make_stale_bulletins,
+                {"LIST", "A.ASC", "A.ASC"},
+                2, cannot("Open", "A.ASC"),
+                Left::kStale, Left::kStale},
+      FaultCase{"AnsiNamesAsciiAsDotSlashKeepsIt", make_stale_bulletins,
+                {"LIST", "A.ASC", "./A.ASC"},
+                2, cannot("Open", "./A.ASC"),
+                Left::kStale, Left::kStale},
+      FaultCase{"AsciiNamesEcholistKeepsAnsi", make_stale_bulletins,
+                {"LIST", "LIST", "A.ANS"},
+                2, cannot("Open", "LIST"),
+                Left::kStale, Left::kStale},
+      FaultCase{"BothNameEcholistAsciiNamedFirst", make_stale_bulletins,
+                {"LIST", "./LIST", "LIST"},
+                2, cannot("Open", "./LIST"),
+                Left::kStale, Left::kStale},
       FaultCase{"ExistingBulletinsTruncated", make_stale_bulletins,
                 {"LIST", "A.ASC", "A.ANS"},
                 0, kStandby + kProgress + kThankYou,
@@ -419,7 +588,7 @@ std::vector<FaultCase> portable_faults() {
   // clang-format on
 }
 
-// Cases that need the system's own devices, links and pipes.
+// Cases that need the system's own devices, links, pipes and signals.
 std::vector<FaultCase> system_faults() {
   // clang-format off
 #ifdef _WIN32
@@ -431,6 +600,10 @@ std::vector<FaultCase> system_faults() {
       FaultCase{"AsciiNamesEcholistWithBackslash", nullptr,
                 {"LIST", ".\\LIST", "A.ANS"},
                 2, cannot("Open", ".\\LIST"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesAsciiNotYetCreatedInOtherCase", nullptr,
+                {"LIST", "A.ASC", "a.asc"},
+                2, cannot("Open", "a.asc"),
                 Left::kAbsent, Left::kAbsent},
       FaultCase{"BothOnNulDevice", nullptr, {"LIST", "NUL", "NUL"},
                 0, kStandby + kProgress + kThankYou,
@@ -446,6 +619,14 @@ std::vector<FaultCase> system_faults() {
                 {"LINK", "LIST"},
                 2, cannot("Open", "LIST"),
                 Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesAsciiThroughLinkedFolder", linked_folder,
+                {"LIST", "A.ASC", "HERE/A.ASC"},
+                2, cannot("Open", "HERE/A.ASC"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AnsiNamesAsciiThroughDanglingLink", dangling_link_to_ascii,
+                {"LIST", "LINK", "A.ASC"},
+                2, cannot("Open", "A.ASC"),
+                Left::kAbsent, Left::kAbsent},
       FaultCase{"BothOnNullDevice", nullptr,
                 {"LIST", "/dev/null", "/dev/null"},
                 0, kStandby + kProgress + kThankYou,
@@ -453,7 +634,26 @@ std::vector<FaultCase> system_faults() {
       FaultCase{"EcholistFromPipeHasNoPercentage", nullptr,
                 {"/dev/stdin", "A.ASC", "A.ANS"},
                 0, kStandby + kThankYou,
-                Left::kComplete, Left::kComplete, /*piped=*/true},
+                Left::kComplete, Left::kComplete, Via::kPipe},
+      FaultCase{"StandbyBeforeEcholistArrives", nullptr,
+                {"/dev/stdin", "A.ASC", "A.ANS"},
+                0, kStandby + kThankYou,
+                Left::kComplete, Left::kComplete, Via::kHeldPipe},
+      FaultCase{"InterruptGivesColorBack", nullptr,
+                {"/dev/stdin", "A.ASC", "A.ANS"},
+                128 + SIGINT, kConsoleYellow + kStandby + kConsoleDefault,
+                Left::kEmpty, Left::kEmpty, Via::kInterrupt},
+      FaultCase{"TerminationGivesColorBack", nullptr,
+                {"/dev/stdin", "A.ASC", "A.ANS"},
+                128 + SIGTERM, kConsoleYellow + kStandby + kConsoleDefault,
+                Left::kEmpty, Left::kEmpty, Via::kTermination},
+      FaultCase{"StandardErrorClosed", nullptr, {"LIST", "A.ASC", "A.ANS"},
+                0, "",
+                Left::kComplete, Left::kComplete, Via::kStderrClosed, true},
+      FaultCase{"StandardErrorReaderQuit", nullptr, {"LIST", "A.ASC", "A.ANS"},
+                0, "",
+                Left::kComplete, Left::kComplete, Via::kStderrQuitReader,
+                true},
   };
 #ifdef __linux__
   // A full disk and an unreadable file exist as devices on Linux only.
@@ -464,10 +664,25 @@ std::vector<FaultCase> system_faults() {
       FaultCase{"AnsiOnFullDisk", nullptr, {"LIST", "A.ASC", "/dev/full"},
                 3, kWriteFailure + cannot("Write", "/dev/full"),
                 Left::kComplete, Left::kAbsent},
+      FaultCase{"BothOnFullDisk", nullptr, {"LIST", "/dev/full", "/dev/full"},
+                3, kWriteFailure + cannot("Write", "/dev/full") +
+                       cannot("Write", "/dev/full"),
+                Left::kAbsent, Left::kAbsent},
+      FaultCase{"AsciiOnFullDiskLargeEcholist", nullptr,
+                {"LIST", "/dev/full", "A.ANS"},
+                3, kLargeRun + cannot("Write", "/dev/full"),
+                Left::kAbsent, Left::kComplete, Via::kArguments, true},
+      FaultCase{"AnsiOnFullDiskLargeEcholist", nullptr,
+                {"LIST", "A.ASC", "/dev/full"},
+                3, kLargeRun + cannot("Write", "/dev/full"),
+                Left::kComplete, Left::kAbsent, Via::kArguments, true},
       FaultCase{"EcholistUnreadable", nullptr,
                 {"/proc/self/mem", "A.ASC", "A.ANS"},
                 3, kStandby + cannot("Read", "/proc/self/mem"),
-                Left::kHeaderOnly, Left::kHeaderOnly},
+                Left::kHeaderAndRule, Left::kHeaderAndRule},
+      FaultCase{"StandardErrorOnFullDisk", nullptr, {"LIST", "A.ASC", "A.ANS"},
+                0, "",
+                Left::kComplete, Left::kComplete, Via::kStderrFull, true},
   };
   for (FaultCase& c : linux_cases) cases.push_back(std::move(c));
 #endif

@@ -2,6 +2,7 @@
 #ifndef KORVANT_TESTS_SUPPORT_RUN_PROGRAM_H_
 #define KORVANT_TESTS_SUPPORT_RUN_PROGRAM_H_
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace korvant::testing {
 
 // What one run of a program gave back.
 struct ProgramRun {
-  int status = -1;  // exit status, or -1 if it did not exit normally
+  int status = -1;  // exit status, 128 + N after signal N, or -1
   std::string out;  // everything written to standard output
   std::string err;  // everything written to standard error
 };
@@ -28,8 +29,8 @@ ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::string& stdin_path = kNullDevice);
 
 // The system's own part of run_program(): starts `argv` in `directory` with
-// its standard streams on the three files and returns its exit status, or
-// -1 if it did not exit normally.
+// its standard streams on the three files and returns its status as
+// ProgramRun has it.
 int run_with_streams(const std::vector<std::string>& argv,
                      const std::string& directory,
                      const std::string& stdin_path, const std::string& out_path,
@@ -40,6 +41,46 @@ int run_with_streams(const std::vector<std::string>& argv,
 // `err` holds what the terminal received.
 ProgramRun run_on_terminal(const std::vector<std::string>& argv,
                            const std::string& directory);
+
+// Runs `argv` in `directory` with standard error on a pipe whose reader
+// has quit; `err` stays empty.
+ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
+                                const std::string& directory);
+
+// A program that runs while the test talks to it: its standard input is a
+// pipe the test holds, and its standard error (a pipe, or a raw
+// pseudo-terminal) is read as it comes.
+class LiveProgram {
+ public:
+  LiveProgram(const std::vector<std::string>& argv,
+              const std::string& directory, bool on_terminal);
+  ~LiveProgram();
+  LiveProgram(const LiveProgram&) = delete;
+  LiveProgram& operator=(const LiveProgram&) = delete;
+
+  // Reads standard error until it holds `text`; false if `timeout` passes
+  // or the stream ends first.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout);
+  // Writes `bytes` to the program's standard input.
+  void feed(const std::string& bytes);
+  // Closes the program's standard input.
+  void end_input();
+  // Sends signal `signal_number` to the program.
+  void send(int signal_number);
+  // Closes standard input, reads standard error to its end and waits for
+  // the program to end.
+  ProgramRun finish();
+
+ private:
+  // What one wait for standard error gave.
+  enum class Read { kBytes, kEnded, kTimedOut };
+  Read read_some(int timeout_ms);
+
+  int pid_ = -1;
+  int input_ = -1;
+  int errors_ = -1;
+  ProgramRun run_;
+};
 #endif
 
 // `path` made absolute, in the system's own spelling. A child that runs in

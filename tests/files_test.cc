@@ -1,0 +1,36 @@
+#include "io/files.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace korvant {
+namespace {
+
+#ifndef _WIN32
+// A pipe whose writer stays open: a read must give what has arrived, not
+// wait for a whole buffer (the alarm ends the test if it waits).
+TEST(InputFileTest, ReadFromPipeGivesWhatHasArrived) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "E##/\nab\n", 8), 8);
+  InputFile input;
+  ASSERT_TRUE(input.open("/dev/fd/" + std::to_string(ends[0])));
+  EXPECT_FALSE(input.size().has_value());
+  char buffer[65536];
+  alarm(10);
+  ReadResult result = input.read(buffer, sizeof buffer);
+  alarm(0);
+  EXPECT_FALSE(result.failed);
+  EXPECT_EQ(std::string(buffer, result.bytes), "E##/\nab\n");
+  close(ends[0]);
+  close(ends[1]);
+}
+#endif
+
+}  // namespace
+}  // namespace korvant
