@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/version.h"
+
 namespace korvant {
 namespace {
 
-constexpr std::string_view kProgramVersion = "KORVANT 1.1";
+constexpr std::string_view kProgramVersion = KORVANT_PRODUCT;
 
 constexpr std::string_view kHelpText =
     "Usage: korvant ECHOLIST [ASCII-BULLETIN [ANSI-BULLETIN]]\n"
@@ -36,12 +38,14 @@ constexpr std::string_view kHelpText =
     "  3  the echolist could not be read or a bulletin could not be\n"
     "     written; the bulletins are incomplete\n";
 
-constexpr std::string_view kVersionText =
-    "KORVANT 1.1\n"
-    "Turns the GT Network echolist into ASCII and ANSI bulletins.\n";
-
-static_assert(kVersionText.substr(0, kProgramVersion.size()) ==
-              kProgramVersion);
+// In the GNU way: the program and version, the copyright, the licence
+// and its warranty.
+constexpr std::string_view kVersionText = KORVANT_PRODUCT
+    "\n"
+    "Copyright (c) 2026 The KORVANT authors\n"
+    "License MIT: <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // "Insuffecient" is the program's own spelling of the message, exactly as
 // sysops know it: do not correct it.

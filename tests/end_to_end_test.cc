@@ -26,7 +26,11 @@ namespace fs = std::filesystem;
 const std::string kBinary = absolute_path(KORVANT_BINARY);
 const std::string kSource = absolute_path(KORVANT_SOURCE_DIR);
 
-const std::string kThankYou = "\n\n\rThank You For Using KORVANT 1.1\n\n\r";
+// The product as the closing message and --version name it, from the
+// project's one version number.
+const std::string kProduct = "KORVANT " KORVANT_PROJECT_VERSION;
+const std::string kThankYou =
+    "\n\n\rThank You For Using " + kProduct + "\n\n\r";
 const std::string kUsage =
     "\n\n\rInsuffecient Parameters"
     "\n\r\aKORVANT <ECHOLIST> <ASCII BULLETIN> <ANSI BULLETIN>"
@@ -199,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Usage: korvant ECHOLIST [ASCII-BULLETIN "
                                       "[ANSI-BULLETIN]]\n"},
                       InformationCase{
-                          "Version", {"--version"}, "KORVANT 1.1\n"}),
+                          "Version", {"--version"}, kProduct + "\n"}),
     CaseName());
 
 TEST_F(ProgramTest, HelpNamesEveryExitStatusAndNoColor) {
@@ -208,6 +212,14 @@ TEST_F(ProgramTest, HelpNamesEveryExitStatusAndNoColor) {
        {"ECHOLIST", "ASCII-BULLETIN", "ANSI-BULLETIN", "NO_COLOR", "\n  0  ",
         "\n  1  ", "\n  2  ", "\n  3  "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(ProgramTest, VersionNamesTheLicenceAndItsWarranty) {
+  std::string version = run({"--version"}).out;
+  for (const char* text : {"\nCopyright (c) 2026 The KORVANT authors\n",
+                           "License MIT", "NO WARRANTY"}) {
+    EXPECT_NE(version.find(text), std::string::npos) << text;
   }
 }
 
