@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
 #include <emmintrin.h>
 #endif
 
@@ -16,13 +16,26 @@ constexpr char kEndOfFile = '\x1A';
 // Raw bytes looked at for a plain line: a full piece and its CR.
 constexpr std::size_t kPlainWindow = LineBuffer::kCapacity + 1;
 
-#if defined(__SSE2__)
+// Position of the first CR or LF in the kPlainWindow bytes at `start`, or
+// kPlainWindow or more when there is none.
+std::size_t find_line_end_portable(const char* start) {
+  const void* lf = std::memchr(start, '\n', kPlainWindow);
+  std::size_t end =
+      lf != nullptr
+          ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
+          : kPlainWindow;
+  const void* cr = std::memchr(start, '\r', end);
+  return cr != nullptr
+             ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
+             : end;
+}
+
+#if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
 // The scan reads whole 16-byte blocks, up to 15 bytes past the window.
 constexpr std::size_t kScanSlack = 16;
 
-// Position of the first CR or LF in the kPlainWindow bytes at `start`, or
-// kPlainWindow or more when there is none; sixteen bytes at a time.
-std::size_t find_line_end(const char* start) {
+// As find_line_end_portable(), sixteen bytes at a time.
+std::size_t find_line_end_sse2(const char* start) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   for (std::size_t offset = 0; offset < kPlainWindow; offset += 16) {
@@ -37,20 +50,14 @@ std::size_t find_line_end(const char* start) {
   }
   return kPlainWindow;
 }
+
+auto line_end_finder(LineScan scan) {
+  return scan == LineScan::kSse2 ? find_line_end_sse2 : find_line_end_portable;
+}
 #else
 constexpr std::size_t kScanSlack = 0;
 
-std::size_t find_line_end(const char* start) {
-  const void* lf = std::memchr(start, '\n', kPlainWindow);
-  std::size_t end =
-      lf != nullptr
-          ? static_cast<std::size_t>(static_cast<const char*>(lf) - start)
-          : kPlainWindow;
-  const void* cr = std::memchr(start, '\r', end);
-  return cr != nullptr
-             ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
-             : end;
-}
+auto line_end_finder(LineScan) { return find_line_end_portable; }
 #endif
 
 const char* find(const char* start, char byte, std::size_t size) {
@@ -63,8 +70,10 @@ std::size_t span(const char* start, const char* end) {
 
 }  // namespace
 
-DosTextReader::DosTextReader(ByteSource& source)
-    : source_(source), chunk_(new char[kChunkSize + kScanSlack]()) {}
+DosTextReader::DosTextReader(ByteSource& source, LineScan scan)
+    : source_(source),
+      find_line_end_(line_end_finder(scan)),
+      chunk_(new char[kChunkSize + kScanSlack]()) {}
 
 bool DosTextReader::refill() {
   if (ended_ || failed_) return false;
@@ -126,7 +135,7 @@ ReadOutcome DosTextReader::read_line(LineBuffer& line) {
 bool DosTextReader::read_plain_line(LineBuffer& line) {
   if (end_ - next_ < kPlainWindow) return false;
   const char* start = chunk_.get() + next_;
-  std::size_t end = find_line_end(start);
+  std::size_t end = find_line_end_(start);
   if (end >= kPlainWindow) return false;
   std::size_t data = end;
   if (start[end] == '\r') {

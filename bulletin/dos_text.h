@@ -39,10 +39,28 @@ enum class ReadOutcome {
   kError,  // the echolist could not be read
 };
 
+// How the reader finds the end of a line that lies whole in its chunk.
+enum class LineScan {
+  kPortable,  // memchr, on every system
+  kSse2,      // sixteen bytes at a time, where the build has SSE2
+};
+
+// Whether this build has the SSE2 line scan.
+#if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
+constexpr bool kHaveSse2LineScan = true;
+#else
+constexpr bool kHaveSse2LineScan = false;
+#endif
+
+// The fastest line scan this build has.
+constexpr LineScan kFastestLineScan =
+    kHaveSse2LineScan ? LineScan::kSse2 : LineScan::kPortable;
+
 // Reads an echolist as DOS text, one line piece at a time.
 class DosTextReader {
  public:
-  explicit DosTextReader(ByteSource& source);
+  // `scan` falls back to the portable one where the build lacks it.
+  explicit DosTextReader(ByteSource& source, LineScan scan = kFastestLineScan);
 
   // Reads the next line piece into `line`.
   ReadOutcome read_line(LineBuffer& line);
@@ -63,6 +81,7 @@ class DosTextReader {
   }
 
   ByteSource& source_;
+  std::size_t (*find_line_end_)(const char* start);
   std::function<void()> before_refill_;
   std::unique_ptr<char[]> chunk_;
   std::size_t next_ = 0;

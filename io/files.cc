@@ -1,8 +1,7 @@
 #include "io/files.h"
 
 #include <climits>
-#include <filesystem>
-#include <system_error>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +9,9 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "io/system_text.h"
 #define KORVANT_FSTAT _fstat64
@@ -24,8 +26,6 @@ using StatBuffer = struct stat;
 
 namespace korvant {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Binary mode: the CRT must neither translate line ends nor take 0x1A for
 // the end of the file.
@@ -92,6 +92,7 @@ bool same_identity(const FileIdentity& a, const FileIdentity& b) {
 
 // Where a name that does not exist yet leads, as Windows would resolve it.
 bool same_place(const std::string& path, const std::string& other_path) {
+  namespace fs = std::filesystem;
   std::error_code error;
   // Made absolute first: a relative name with nothing existing on its way
   // would come back from weakly_canonical() as it went in.
@@ -106,35 +107,94 @@ bool same_place(const std::string& path, const std::string& other_path) {
          CSTR_EQUAL;
 }
 #else
-FileKind file_kind(const std::string& path) {
-  std::error_code error;
-  fs::file_status status = fs::status(path, error);
-  if (fs::is_regular_file(status)) return FileKind::kRegular;
-  if (!fs::exists(status)) return FileKind::kMissing;
-  return FileKind::kOther;
+// Plain POSIX calls rather than std::filesystem, which would link half of
+// the C++ library's locale support into the program and its start-up.
+FileKind file_kind(const std::string& path, struct stat& info) {
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FileKind::kMissing
+                                               : FileKind::kOther;
+  }
+  return S_ISREG(info.st_mode) ? FileKind::kRegular : FileKind::kOther;
+}
+
+// `place` with the last component taken off.
+std::string parent_of(const std::string& place) {
+  std::size_t slash = place.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/"
+                                                  : place.substr(0, slash);
+}
+
+// `path` made absolute; empty when the working folder is unknown.
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* folder = ::getcwd(nullptr, 0);
+  if (folder == nullptr) return {};
+  std::string place = std::string(folder) + "/" + path;
+  std::free(folder);
+  return place;
+}
+
+// Follows `place` while it is a symbolic link, even one whose target does
+// not exist yet; forty hops, as the kernel allows, end a loop of links.
+std::string follow_links(std::string place) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat info {};
+    if (::lstat(place.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+    ssize_t size = ::readlink(place.c_str(), target.data(), target.size());
+    if (size < 0) return {};
+    target.resize(static_cast<std::size_t>(size));
+    place = target[0] == '/' ? target : parent_of(place) + "/" + target;
+  }
+  return place;
+}
+
+// The canonical form of the longest part of `place` that exists, with the
+// rest appended; "." and ".." in the rest are taken as written.
+std::string canonical_as_far_as_it_exists(const std::string& place) {
+  std::string head = place;
+  std::string tail;
+  for (;;) {
+    char* real = ::realpath(head.c_str(), nullptr);
+    if (real != nullptr) {
+      std::string canonical = real;
+      std::free(real);
+      return canonical + tail;
+    }
+    if (head == "/") return {};
+    std::size_t slash = head.find_last_of('/');
+    tail = head.substr(slash) + tail;
+    head = slash == 0 ? "/" : head.substr(0, slash);
+  }
 }
 
 // Where `path` leads once every symbolic link on the way is followed, the
-// last one included even when what it names does not exist yet.
-fs::path resolved(const std::string& path, std::error_code& error) {
-  fs::path place = fs::absolute(path, error);
-  // Forty hops, as the kernel allows, ends a loop of links.
-  for (int hop = 0; !error && hop < 40; ++hop) {
-    std::error_code missing;  // a name that does not exist is no link
-    if (!fs::is_symlink(fs::symlink_status(place, missing))) break;
-    fs::path target = fs::read_symlink(place, error);
-    place = target.is_absolute() ? target : place.parent_path() / target;
+// last one included; empty when that cannot be told.
+std::string resolved(const std::string& path) {
+  std::string place = follow_links(absolute(path));
+  if (place.empty()) return {};
+  std::string canonical = canonical_as_far_as_it_exists(place);
+  // Take "." and ".." of the part that does not exist yet.
+  std::string result;
+  std::size_t start = 0;
+  while (start <= canonical.size()) {
+    std::size_t end = canonical.find('/', start);
+    if (end == std::string::npos) end = canonical.size();
+    std::string part = canonical.substr(start, end - start);
+    if (part == "..") {
+      result = parent_of(result.empty() ? "/" : result);
+      if (result == "/") result.clear();
+    } else if (!part.empty() && part != ".") {
+      result += "/" + part;
+    }
+    start = end + 1;
   }
-  if (error) return {};
-  return fs::weakly_canonical(place, error);
+  return result.empty() ? "/" : result;
 }
 
 bool same_place(const std::string& path, const std::string& other_path) {
-  std::error_code first_error;
-  std::error_code second_error;
-  fs::path first = resolved(path, first_error);
-  fs::path second = resolved(other_path, second_error);
-  return !first_error && !second_error && first == second;
+  std::string first = resolved(path);
+  return !first.empty() && first == resolved(other_path);
 }
 #endif
 
@@ -224,8 +284,10 @@ bool same_regular_file(const std::string& path, const std::string& other_path) {
   FileKind first_kind = file_kind(path, first);
   FileKind second_kind = file_kind(other_path, second);
 #else
-  FileKind first_kind = file_kind(path);
-  FileKind second_kind = file_kind(other_path);
+  struct stat first {};
+  struct stat second {};
+  FileKind first_kind = file_kind(path, first);
+  FileKind second_kind = file_kind(other_path, second);
 #endif
   if (first_kind == FileKind::kOther || second_kind == FileKind::kOther) {
     return false;
@@ -234,8 +296,7 @@ bool same_regular_file(const std::string& path, const std::string& other_path) {
 #ifdef _WIN32
     return same_identity(first, second);
 #else
-    std::error_code error;
-    return fs::equivalent(path, other_path, error) && !error;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 #endif
   }
   // A name that exists is never one that does not.

@@ -34,9 +34,10 @@ void PrintTo(const Piece& piece, std::ostream* out) {
 }
 
 std::vector<Piece> read_all(const std::string& input, std::size_t chunk,
-                            ReadOutcome* last = nullptr) {
+                            ReadOutcome* last = nullptr,
+                            LineScan scan = kFastestLineScan) {
   MemorySource source(input, chunk);
-  DosTextReader reader(source);
+  DosTextReader reader(source, scan);
   LineBuffer line;
   std::vector<Piece> pieces;
   ReadOutcome outcome;
@@ -124,6 +125,12 @@ std::vector<Piece> reference_pieces(const std::string& input) {
   return pieces;
 }
 
+// Every line scan this build has; the ARM builds have only the portable one.
+const std::vector<LineScan> kLineScans =
+    kHaveSse2LineScan
+        ? std::vector<LineScan>{LineScan::kPortable, LineScan::kSse2}
+        : std::vector<LineScan>{LineScan::kPortable};
+
 TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
   std::mt19937 random(1222);
   const std::string alphabet = "aaaaaaaaaaaaaaaaaaaaE/\r\r\r\n\n\n";
@@ -143,9 +150,13 @@ TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
       if (random() % 20000 == 0) byte = '\x1A';
       input += byte;
     }
-    for (std::size_t chunk : {std::size_t{150}, std::size_t{65536}}) {
-      ASSERT_EQ(read_all(input, chunk), reference_pieces(input))
-          << "round " << round << ", chunk " << chunk;
+    std::vector<Piece> expected = reference_pieces(input);
+    for (LineScan scan : kLineScans) {
+      for (std::size_t chunk : {std::size_t{150}, std::size_t{65536}}) {
+        ASSERT_EQ(read_all(input, chunk, nullptr, scan), expected)
+            << "round " << round << ", chunk " << chunk << ", scan "
+            << (scan == LineScan::kSse2 ? "SSE2" : "portable");
+      }
     }
   }
 }

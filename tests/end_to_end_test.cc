@@ -24,6 +24,15 @@ using namespace korvant::testing;
 namespace fs = std::filesystem;
 
 const std::string kBinary = absolute_path(KORVANT_BINARY);
+// The words that start the program: the binary, behind the emulator that
+// runs it in a cross build.
+const std::vector<std::string> kCommand = program_command(kBinary);
+
+// `args` after the words that start the program.
+std::vector<std::string> with_program(std::vector<std::string> args) {
+  args.insert(args.begin(), kCommand.begin(), kCommand.end());
+  return args;
+}
 const std::string kSource = absolute_path(KORVANT_SOURCE_DIR);
 
 // The product as the closing message and --version name it, from the
@@ -85,9 +94,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { write_file(dir_.file("LIST"), kEcholist); }
 
-  ProgramRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), kBinary);
-    return run_program(args, dir_.path());
+  ProgramRun run(const std::vector<std::string>& args) {
+    return run_program(with_program(args), dir_.path());
   }
 
   // Names of the files in the directory, LIST included.
@@ -105,7 +113,8 @@ class ProgramTest : public ::testing::Test {
   // arguments are "$0" "$@".
   ProgramRun run_in_shell(const std::string& command,
                           std::vector<std::string> args) {
-    args.insert(args.begin(), {"/bin/sh", "-c", command, kBinary});
+    args = with_program(std::move(args));
+    args.insert(args.begin(), {"/bin/sh", "-c", command});
     return run_program(args, dir_.path());
   }
 
@@ -254,6 +263,22 @@ TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
             read_file(kSource + "/tests/golden/GTLIST.ANS"));
 }
 
+// A sparse echolist past 4 GiB whose text ends early with 0x1A: a build
+// without 64-bit file sizes could neither open nor measure it. Its lines
+// lie at the very start, so every percentage is 0.
+TEST_F(ProgramTest, ConvertsEcholistPastFourGibibytes) {
+  constexpr std::uintmax_t kSize = (std::uintmax_t{1} << 32) + 4096;
+  fs::resize_file(system_path(dir_.file("LIST")), kSize);
+  ASSERT_EQ(fs::file_size(system_path(dir_.file("LIST"))), kSize);
+  ProgramRun result = run({"LIST", "A.ASC", "A.ANS"});
+  EXPECT_EQ(result.status, 0);
+  const std::string zero = "\rPercent Complete: 0%";
+  EXPECT_EQ(visible(result.err),
+            visible(kStandby + zero + zero + zero + zero + kThankYou));
+  EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
+  EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+
 // Names outside ASCII (UTF-8 here) reach the file system exactly as given.
 const std::string kEcholistName =
     "\xC3\x89"
@@ -367,7 +392,7 @@ const Listing& large_listing() {
     // fixture's are checked by hand.
     ScratchDir dir;
     write_file(dir.file("LIST"), large.echolist);
-    ProgramRun whole = run_program({kBinary, "LIST"}, dir.path());
+    ProgramRun whole = run_program(with_program({"LIST"}), dir.path());
     large.console = whole.err.substr(0, whole.err.size() - kThankYou.size());
     return large;
   }();
@@ -420,7 +445,7 @@ class FaultTest : public ProgramTest,
       case Via::kStderrFull:
         return run_in_shell("exec \"$0\" \"$@\" 2>/dev/full", args);
       case Via::kStderrQuitReader:
-        return run_with_quit_reader(with_binary(args), dir_.path());
+        return run_with_quit_reader(with_program(args), dir_.path());
 #endif
       default:
         ADD_FAILURE() << "not available on this system";
@@ -429,14 +454,9 @@ class FaultTest : public ProgramTest,
   }
 
 #ifndef _WIN32
-  static std::vector<std::string> with_binary(std::vector<std::string> args) {
-    args.insert(args.begin(), kBinary);
-    return args;
-  }
-
   // "Standby" must arrive while the pipe is still empty.
   ProgramRun run_through_held_pipe(const std::vector<std::string>& args) {
-    LiveProgram program(with_binary(args), dir_.path(), false);
+    LiveProgram program(with_program(args), dir_.path(), false);
     EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)))
         << "the console waited on the echolist";
     program.feed(file("LIST"));
@@ -445,7 +465,7 @@ class FaultTest : public ProgramTest,
 
   // The signal lands while the program waits on the empty pipe.
   ProgramRun interrupt(const std::vector<std::string>& args, int signal) {
-    LiveProgram program(with_binary(args), dir_.path(), true);
+    LiveProgram program(with_program(args), dir_.path(), true);
     EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
     program.send(signal);
     return program.finish();
@@ -733,8 +753,7 @@ class TerminalTest : public ProgramTest,
                      public ::testing::WithParamInterface<TerminalCase> {};
 
 TEST_P(TerminalTest, ShowsMessagesInColor) {
-  std::vector<std::string> args = GetParam().args;
-  args.insert(args.begin(), kBinary);
+  std::vector<std::string> args = with_program(GetParam().args);
   ProgramRun result = run_on_terminal(args, dir_.path());
   EXPECT_EQ(result.status, GetParam().status);
   EXPECT_EQ(visible(result.err), visible(GetParam().console));

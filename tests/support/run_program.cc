@@ -10,6 +10,22 @@
 
 namespace korvant::testing {
 
+std::vector<std::string> program_command(const std::string& binary) {
+  std::vector<std::string> words;
+#ifdef KORVANT_EMULATOR
+  // The build gives the emulator's words separated by single spaces.
+  std::string emulator = KORVANT_EMULATOR;
+  for (std::size_t start = 0; start < emulator.size();) {
+    std::size_t end = emulator.find(' ', start);
+    if (end == std::string::npos) end = emulator.size();
+    if (end > start) words.push_back(emulator.substr(start, end - start));
+    start = end + 1;
+  }
+#endif
+  words.push_back(binary);
+  return words;
+}
+
 ProgramRun run_program(const std::vector<std::string>& argv,
                        const std::string& directory,
                        const std::string& stdin_path) {

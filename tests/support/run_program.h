@@ -22,6 +22,10 @@ inline const std::string kNullDevice = "NUL";
 inline const std::string kNullDevice = "/dev/null";
 #endif
 
+// The words that start the program at `binary`: in a cross build, the
+// emulator that runs it (CMAKE_CROSSCOMPILING_EMULATOR) comes first.
+std::vector<std::string> program_command(const std::string& binary);
+
 // Runs `argv` (program path first, all of it UTF-8) in `directory`, with
 // standard input from `stdin_path`.
 ProgramRun run_program(const std::vector<std::string>& argv,
