@@ -23,15 +23,15 @@ class BulletinPair {
   void write_ansi(std::string_view text) {
     if (ansi_ != nullptr) ansi_->write(text);
   }
-  // Writes a line piece, whose only LF can be its last byte, to the ASCII
-  // bulletin if it is open; cheaper than write_ascii for such text.
-  void write_ascii_piece(std::string_view piece) {
-    if (ascii_ != nullptr) ascii_->write_piece(piece);
+  // Writes a line piece as read to the ASCII bulletin if it is open;
+  // cheaper than write_ascii for such text.
+  void write_ascii_piece(const LinePiece& piece) {
+    if (ascii_ != nullptr) ascii_->write_piece({}, piece);
   }
-  // Writes a line piece, whose only LF can be its last byte, to the ANSI
+  // Writes `prefix` (no LF in it), then a line piece as read, to the ANSI
   // bulletin if it is open; cheaper than write_ansi for such text.
-  void write_ansi_piece(std::string_view piece) {
-    if (ansi_ != nullptr) ansi_->write_piece(piece);
+  void write_ansi_piece(std::string_view prefix, const LinePiece& piece) {
+    if (ansi_ != nullptr) ansi_->write_piece(prefix, piece);
   }
   // Writes a line built in place by `fill` (see DosTextWriter::write_line)
   // to the ASCII bulletin if it is open.

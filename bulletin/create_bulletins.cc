@@ -18,15 +18,16 @@ ExitStatus cannot_open(Console& console, const std::string& path) {
   return report_failure(console, "Cannot Open", path, kCannotOpen);
 }
 
-void copy_line(BulletinPair& pair, const LineBuffer& line,
+void copy_line(BulletinPair& pair, const LinePiece& line,
                std::string_view ansi_color) {
-  pair.write_ascii_piece(line.view());
-  pair.write_ansi_piece(ansi_color);
-  pair.write_ansi_piece(line.view());
+  pair.write_ascii_piece(line);
+  pair.write_ansi_piece(ansi_color, line);
 }
 
-void write_body_line(BulletinPair& pair, const LineBuffer& line) {
-  switch (classify_line(line.view())) {
+// An LF is never one of the bytes that classify a line, so the piece's
+// bytes before it tell its kind.
+void write_body_line(BulletinPair& pair, const LinePiece& line) {
+  switch (classify_line(line.text())) {
     case LineKind::kEntry:
       write_entry_line(pair, line);
       break;
@@ -52,10 +53,10 @@ bool any_failed(const BulletinPair& pair) {
 }
 
 // The preamble ends with (and takes along) the first E line.
-ReadOutcome skip_preamble(DosTextReader& reader, LineBuffer& line) {
+ReadOutcome skip_preamble(DosTextReader& reader, LinePiece& line) {
   for (;;) {
     ReadOutcome outcome = reader.read_line(line);
-    if (outcome != ReadOutcome::kLine || is_e_line(line.view())) return outcome;
+    if (outcome != ReadOutcome::kLine || is_e_line(line.text())) return outcome;
   }
 }
 
@@ -143,7 +144,7 @@ ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
   // The source may keep us waiting: the console shows the latest news first.
   reader.set_before_refill([&console] { console.flush(); });
 
-  LineBuffer line;
+  LinePiece line;
   ProgressLine progress(console);
   ReadOutcome outcome = skip_preamble(reader, line);
   while (outcome == ReadOutcome::kLine && !all_failed(pair)) {

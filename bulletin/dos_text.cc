@@ -73,7 +73,7 @@ std::size_t span(const char* start, const char* end) {
 DosTextReader::DosTextReader(ByteSource& source, LineScan scan)
     : source_(source),
       find_line_end_(line_end_finder(scan)),
-      chunk_(new char[kChunkSize + kScanSlack]()) {}
+      chunk_(new char[kChunkSize + kScanSlack]) {}
 
 bool DosTextReader::refill() {
   if (ended_ || failed_) return false;
@@ -81,6 +81,9 @@ bool DosTextReader::refill() {
   ReadResult result = source_.read(chunk_.get(), kChunkSize);
   next_ = 0;
   end_ = result.bytes;
+  // The SSE2 scan may look up to 15 bytes past the data; they must hold
+  // something. Zeroing them beats zeroing the whole chunk at start-up.
+  std::memset(chunk_.get() + end_, 0, kScanSlack);
   if (result.failed) {
     failed_ = true;
     return false;
@@ -95,11 +98,16 @@ bool DosTextReader::refill() {
   return end_ > 0;
 }
 
+ReadOutcome DosTextReader::read_line(LinePiece& piece) {
+  if (read_plain_line(piece)) return ReadOutcome::kLine;
+  return read_split_line(piece);
+}
+
 // Lines that read_plain_line() cannot take (split between chunks, longer
-// than a piece, with a stray CR) are copied in runs between the bytes that
-// need attention, LF and CR.
-ReadOutcome DosTextReader::read_line(LineBuffer& line) {
-  if (read_plain_line(line)) return ReadOutcome::kLine;
+// than a piece, with a stray CR) are copied into the line buffer in runs
+// between the bytes that need attention, LF and CR.
+ReadOutcome DosTextReader::read_split_line(LinePiece& piece) {
+  LineBuffer& line = line_;
   line.size = 0;
   while (line.size < LineBuffer::kCapacity) {
     if (next_ == end_ && !refill()) break;
@@ -126,13 +134,15 @@ ReadOutcome DosTextReader::read_line(LineBuffer& line) {
     }
   }
   line.bytes[line.size] = '\0';
+  piece = LinePiece::of(line);
   if (failed_) return ReadOutcome::kError;
   return line.size > 0 ? ReadOutcome::kLine : ReadOutcome::kEnd;
 }
 
 // Most lines lie whole in the chunk and end in CR LF or LF, with no other
-// CR; such a line is taken with one fixed-size copy.
-bool DosTextReader::read_plain_line(LineBuffer& line) {
+// CR; such a line is handed out where it lies, without a copy. The window
+// check also leaves LinePiece::kReadable bytes readable at its start.
+bool DosTextReader::read_plain_line(LinePiece& piece) {
   if (end_ - next_ < kPlainWindow) return false;
   const char* start = chunk_.get() + next_;
   std::size_t end = find_line_end_(start);
@@ -144,10 +154,7 @@ bool DosTextReader::read_plain_line(LineBuffer& line) {
   }
   if (data >= LineBuffer::kCapacity) return false;
 
-  std::memcpy(line.bytes, start, LineBuffer::kCapacity);
-  line.bytes[data] = '\n';
-  line.size = data + 1;
-  line.bytes[line.size] = '\0';
+  piece = LinePiece{start, data, true};
   consume(end + 1);
   return true;
 }

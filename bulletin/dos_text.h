@@ -32,6 +32,27 @@ struct LineBuffer {
   bool has_lf() const { return size > 0 && bytes[size - 1] == '\n'; }
 };
 
+// One piece of an echolist line as the reader gives it, valid until the
+// next read: its bytes before the LF, and whether the LF ended it. It lies
+// in the reader's chunk when the line did, or else in a LineBuffer, so at
+// least kReadable bytes may be read at `data`, past the piece's own too.
+struct LinePiece {
+  static constexpr std::size_t kReadable = 80;
+
+  const char* data = nullptr;  // the piece's first byte
+  std::size_t size = 0;        // bytes before the LF
+  bool lf = false;             // the piece ends with its line's LF
+
+  // The piece's bytes before the LF.
+  std::string_view text() const { return std::string_view(data, size); }
+  // `buffer` as a piece; it must outlive the piece.
+  static LinePiece of(const LineBuffer& buffer) {
+    bool lf = buffer.has_lf();
+    return LinePiece{buffer.bytes, buffer.size - (lf ? 1 : 0), lf};
+  }
+};
+static_assert(LinePiece::kReadable <= LineBuffer::kCapacity);
+
 // What an attempt to read the next line gave.
 enum class ReadOutcome {
   kLine,   // a line piece was read
@@ -62,8 +83,8 @@ class DosTextReader {
   // `scan` falls back to the portable one where the build lacks it.
   explicit DosTextReader(ByteSource& source, LineScan scan = kFastestLineScan);
 
-  // Reads the next line piece into `line`.
-  ReadOutcome read_line(LineBuffer& line);
+  // Reads the next line piece; `piece` shows it until the next read.
+  ReadOutcome read_line(LinePiece& piece);
   // Has `hook` called each time, just before the source is asked for more
   // bytes, which may keep the reader waiting.
   void set_before_refill(std::function<void()> hook) {
@@ -74,7 +95,8 @@ class DosTextReader {
 
  private:
   bool refill();
-  bool read_plain_line(LineBuffer& line);
+  bool read_plain_line(LinePiece& piece);
+  ReadOutcome read_split_line(LinePiece& piece);
   void consume(std::size_t bytes) {
     next_ += bytes;
     position_ += bytes;
@@ -83,6 +105,7 @@ class DosTextReader {
   ByteSource& source_;
   std::size_t (*find_line_end_)(const char* start);
   std::function<void()> before_refill_;
+  LineBuffer line_;  // lines that do not lie whole in the chunk
   std::unique_ptr<char[]> chunk_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -103,14 +126,18 @@ class DosTextWriter {
 
   // Writes `text`, each LF as CR LF.
   void write(std::string_view text);
-  // Writes a line piece as read, whose only LF can be its last byte.
-  void write_piece(std::string_view piece) {
-    if (!piece.empty() && piece.back() == '\n') {
-      append(piece.data(), piece.size() - 1);
-      append("\r\n", 2);
-    } else {
-      append(piece.data(), piece.size());
-    }
+  // Writes `prefix` (which holds no LF), then a line piece as read, its LF
+  // as CR LF; one copy into the batch for all of it.
+  void write_piece(std::string_view prefix, const LinePiece& piece) {
+    std::size_t size = prefix.size() + piece.size + 2;
+    if (size > kBatchSize - used_) send_batch();
+    if (failed_) return;
+    char* out = batch_.get() + used_;
+    std::memcpy(out, prefix.data(), prefix.size());
+    std::memcpy(out + prefix.size(), piece.data, piece.size);
+    out[size - 2] = '\r';
+    out[size - 1] = '\n';
+    used_ += piece.lf ? size : size - 2;
   }
   // Writes a line that `fill(out)` puts at `out`, at most `max_size` bytes
   // and no LF, returning its size; CR LF follows it.

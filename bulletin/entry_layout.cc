@@ -59,6 +59,8 @@ char* put_column(char* out, const char* cells, std::size_t width) {
   out += column.before.size();
   constexpr std::size_t span = column.end - column.first;
   std::memcpy(out, cells + column.first, span);
+  // Blanked in the output, never in the echolist's bytes as read.
+  if constexpr (column.first == kSponsorGap) out[0] = ' ';
   out += column.end <= kFixedWidth ? span : width - column.first;
   std::memcpy(out, column.after.data(), column.after.size());
   return out + column.after.size();
@@ -71,24 +73,14 @@ char* put_columns(char* out, const char* cells, std::size_t width,
   return out;
 }
 
-}  // namespace
-
-// Each bulletin's entry is put together straight in its output batch, and
-// every copy has a constant size, so that an entry costs no library call.
-void write_entry_line(BulletinPair& pair, const LineBuffer& line) {
-  std::size_t data_size = line.has_lf() ? line.size - 1 : line.size;
-  std::size_t copied = std::min(data_size, kEntryWidth);
-
-  // A short entry still fills its fixed columns: with blanks, so that no
-  // stale or foreign byte can reach a bulletin.
-  char cells[kEntryWidth];
-  std::memcpy(cells, line.bytes, kEntryWidth);
-  for (std::size_t i = copied; i < kEntryWidth; ++i) cells[i] = ' ';
-  cells[kSponsorGap] = ' ';
-  std::size_t width = std::max(copied, kFixedWidth);
-
+// Writes an entry whose 80 cells lie at `cells` (what lies past `width`,
+// the 73 to 80 cells the entry fills, is never written), each bulletin's
+// entry put together straight in its output batch. Every copy has a
+// constant size, so that an entry costs no library call.
+void write_cells(BulletinPair& pair, const char* cells, std::size_t width) {
   pair.write_ascii_line(kEntryWidth, [&](char* out) {
     std::memcpy(out, cells, kEntryWidth);
+    out[kSponsorGap] = ' ';
     return width;
   });
   pair.write_ansi_line(kAnsiCapacity, [&](char* out) {
@@ -96,6 +88,24 @@ void write_entry_line(BulletinPair& pair, const LineBuffer& line) {
                             std::make_index_sequence<std::size(kColumns)>());
     return static_cast<std::size_t>(end - out);
   });
+}
+
+}  // namespace
+
+void write_entry_line(BulletinPair& pair, const LinePiece& line) {
+  static_assert(LinePiece::kReadable >= kEntryWidth);
+  std::size_t copied = std::min(line.size, kEntryWidth);
+  // An entry that fills its fixed columns is written from where it lies.
+  if (copied >= kFixedWidth) {
+    write_cells(pair, line.data, copied);
+    return;
+  }
+  // A short entry still fills its fixed columns: with blanks, so that no
+  // stale or foreign byte can reach a bulletin.
+  char cells[kEntryWidth];
+  std::memcpy(cells, line.data, copied);
+  std::memset(cells + copied, ' ', kEntryWidth - copied);
+  write_cells(pair, cells, kFixedWidth);
 }
 
 }  // namespace korvant

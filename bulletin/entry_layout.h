@@ -10,7 +10,7 @@ namespace korvant {
 // Writes an E line or FA line column by column: plain into the ASCII
 // bulletin, with each column's colour (and a blinking requirement code)
 // into the ANSI bulletin, ending with one LF in each.
-void write_entry_line(BulletinPair& pair, const LineBuffer& line);
+void write_entry_line(BulletinPair& pair, const LinePiece& line);
 
 }  // namespace korvant
 

@@ -43,13 +43,45 @@ PercentText percent_text(float percent) {
   return text;
 }
 
+namespace {
+
+// The whole percentage shown at `position`, or -1 for one printf spells.
+long shown_percentage(std::uint64_t position, std::uint64_t size) {
+  float percent = percent_complete(position, size);
+  return is_plain(percent) ? rounded(percent) : -1;
+}
+
+// The first position after `position` whose percentage differs from the
+// one shown at `position`. Converting, dividing, multiplying and rounding
+// never lower the value as the position grows, so a binary search finds it.
+std::uint64_t next_change(std::uint64_t position, std::uint64_t size) {
+  long whole = shown_percentage(position, size);
+  if (whole < 0) return position + 1;
+  std::uint64_t same = position;
+  std::uint64_t differs = position + size;  // 100 points on: never the same
+  while (differs - same > 1) {
+    std::uint64_t middle = same + (differs - same) / 2;
+    if (shown_percentage(middle, size) == whole) {
+      same = middle;
+    } else {
+      differs = middle;
+    }
+  }
+  return differs;
+}
+
+}  // namespace
+
 void ProgressLine::show_progress(std::uint64_t position, std::uint64_t size) {
   // The text changes about a hundred times in a run, while this is called
-  // once per line: only a new whole number is formatted again.
-  float percent = percent_complete(position, size);
-  long whole = is_plain(percent) ? rounded(percent) : -1;
-  if (whole < 0 || whole != shown_) compose(percent_text(percent));
-  shown_ = whole;
+  // once per line: the percentage is worked out again only once the
+  // position reaches the next value, and only a new one is formatted.
+  if (position < shown_from_ || position >= changes_at_ || size != size_) {
+    compose(percent_text(percent_complete(position, size)));
+    shown_from_ = position;
+    changes_at_ = next_change(position, size);
+    size_ = size;
+  }
   console_.print_colored(line_);
   console_.flush_if_due();
 }

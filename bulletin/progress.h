@@ -41,8 +41,10 @@ class ProgressLine {
   void compose(const PercentText& percent);
 
   Console& console_;
-  long shown_ = -1;   // the whole percentage `line_` holds; -1 for none
-  std::string line_;  // the whole line, colour sequences included
+  std::uint64_t shown_from_ = 0;  // `line_` holds the percentage from here
+  std::uint64_t changes_at_ = 0;  // up to here, where the value changes
+  std::uint64_t size_ = 0;        // of an echolist of this size
+  std::string line_;              // the whole line, colour sequences included
 };
 
 }  // namespace korvant

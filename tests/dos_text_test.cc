@@ -38,11 +38,12 @@ std::vector<Piece> read_all(const std::string& input, std::size_t chunk,
                             LineScan scan = kFastestLineScan) {
   MemorySource source(input, chunk);
   DosTextReader reader(source, scan);
-  LineBuffer line;
+  LinePiece line;
   std::vector<Piece> pieces;
   ReadOutcome outcome;
   while ((outcome = reader.read_line(line)) == ReadOutcome::kLine) {
-    pieces.push_back(Piece{std::string(line.view()), reader.position()});
+    pieces.push_back(Piece{std::string(line.text()) + (line.lf ? "\n" : ""),
+                           reader.position()});
   }
   if (last != nullptr) *last = outcome;
   return pieces;
@@ -164,9 +165,10 @@ TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
 TEST(DosTextReaderTest, ReportsReadError) {
   FailingSource source("ab\ncd");
   DosTextReader reader(source);
-  LineBuffer line;
+  LinePiece line;
   ASSERT_EQ(reader.read_line(line), ReadOutcome::kLine);
-  EXPECT_EQ(line.view(), "ab\n");
+  EXPECT_EQ(line.text(), "ab");
+  EXPECT_TRUE(line.lf);
   EXPECT_EQ(reader.read_line(line), ReadOutcome::kError);
   EXPECT_EQ(reader.read_line(line), ReadOutcome::kError);
 }
@@ -182,6 +184,22 @@ TEST(DosTextWriterTest, WritesLfAsCrLfAndEveryOtherByteUnchanged) {
   ASSERT_TRUE(writer.close());
   EXPECT_EQ(visible(sink.bytes), visible("a\r\n\r\n" + bytes + "\r\n\xC4"));
   EXPECT_TRUE(sink.closed);
+}
+
+TEST(DosTextWriterTest, WritesPrefixAndPieceWithItsLfAsCrLf) {
+  MemorySink sink;
+  DosTextWriter writer(sink);
+  const std::string bytes = "line of the body";
+  std::string expected;
+  // Enough pieces to cross several batches.
+  for (int i = 0; i < 10000; ++i) {
+    bool lf = i % 3 != 0;
+    writer.write_piece(i % 2 == 0 ? "\x1B[1;33m" : "",
+                       LinePiece{bytes.data(), bytes.size(), lf});
+    expected += (i % 2 == 0 ? "\x1B[1;33m" : "") + bytes + (lf ? "\r\n" : "");
+  }
+  ASSERT_TRUE(writer.close());
+  EXPECT_TRUE(sink.bytes == expected);
 }
 
 TEST(DosTextWriterTest, KeepsOrderAcrossBatches) {

@@ -69,7 +69,8 @@ class EntryLayoutTest : public ::testing::TestWithParam<LayoutCase> {
     DosTextWriter ansi(ansi_sink_);
     BulletinPair pair(ascii_open ? &ascii : nullptr,
                       ansi_open ? &ansi : nullptr);
-    write_entry_line(pair, line_of(GetParam().line));
+    LineBuffer line = line_of(GetParam().line);
+    write_entry_line(pair, LinePiece::of(line));
     ASSERT_TRUE(ascii.close());
     ASSERT_TRUE(ansi.close());
   }
