@@ -65,6 +65,13 @@ double median_ms(std::vector<long long> times) {
   return static_cast<double>(middle) / 1e6;
 }
 
+void remove_scratch(const std::string& folder) {
+  for (const char* name : {"K1", "K2", "T1", "T2"}) {
+    (void)std::remove((folder + "/" + name).c_str());
+  }
+  (void)rmdir(folder.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
     (void)std::fprintf(stderr, "usage: startup KORVANT SAMPLE [RUNS]\n");
     return 2;
   }
-  int runs = argc > 3 ? std::atoi(argv[3]) : 1000;
+  long runs = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1000;
   if (runs < 1) runs = 1;
   char folder[] = "/tmp/korvant-startup.XXXXXX";
   if (mkdtemp(folder) == nullptr) {
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
 
   std::vector<long long> korvant_times;
   std::vector<long long> tee_times;
-  for (int i = 0; i < runs; ++i) {
+  for (long i = 0; i < runs; ++i) {
     long long k = time_run(korvant);
     long long t = time_run(tee);
     if (k < 0 || t < 0) {
@@ -95,16 +102,14 @@ int main(int argc, char** argv) {
     korvant_times.push_back(k);
     tee_times.push_back(t);
   }
-  for (const char* name : {"K1", "K2", "T1", "T2"}) {
-    (void)std::remove((out + "/" + name).c_str());
-  }
-  (void)rmdir(folder);
+  remove_scratch(out);
 
   double k = median_ms(korvant_times);
   double t = median_ms(tee_times);
-  std::printf("start-up, %d alternating runs each, median\n", runs);
-  std::printf("  korvant SAMPLE K1 K2   %8.3f ms\n", k);
-  std::printf("  tee T1 T2 < SAMPLE     %8.3f ms\n", t);
-  std::printf("  ratio korvant/tee      %8.2f   (target <= 1.0)\n", k / t);
+  (void)std::printf("start-up, %ld alternating runs each, median\n", runs);
+  (void)std::printf("  korvant SAMPLE K1 K2   %8.3f ms\n", k);
+  (void)std::printf("  tee T1 T2 < SAMPLE     %8.3f ms\n", t);
+  (void)std::printf("  ratio korvant/tee      %8.2f   (target <= 1.0)\n",
+                    k / t);
   return 0;
 }
