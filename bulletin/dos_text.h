@@ -133,7 +133,8 @@ class DosTextWriter {
     if (size > kBatchSize - used_) send_batch();
     if (failed_) return;
     char* out = batch_.get() + used_;
-    std::memcpy(out, prefix.data(), prefix.size());
+    // An empty prefix may have no bytes at all, which memcpy must not see.
+    if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size());
     std::memcpy(out + prefix.size(), piece.data, piece.size);
     out[size - 2] = '\r';
     out[size - 1] = '\n';
