@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,7 +145,10 @@ std::string follow_links(std::string place) {
     ssize_t size = ::readlink(place.c_str(), target.data(), target.size());
     if (size < 0) return {};
     target.resize(static_cast<std::size_t>(size));
-    place = target[0] == '/' ? target : parent_of(place) + "/" + target;
+    if (target.empty() || target[0] != '/') {
+      target = parent_of(place).append("/").append(target);
+    }
+    place = std::move(target);
   }
   return place;
 }
@@ -163,7 +167,7 @@ std::string canonical_as_far_as_it_exists(const std::string& place) {
     }
     if (head == "/") return {};
     std::size_t slash = head.find_last_of('/');
-    tail = head.substr(slash) + tail;
+    tail.insert(0, head, slash, std::string::npos);
     head = slash == 0 ? "/" : head.substr(0, slash);
   }
 }
