@@ -326,6 +326,7 @@ enum class Via {
   kHeldPipe,          // LIST fed through a pipe once "Standby" has arrived
   kInterrupt,         // SIGINT on a terminal while the pipe is held empty
   kTermination,       // SIGTERM, likewise
+  kHangup,            // SIGHUP, likewise
   kStderrClosed,      // standard error closed (2>&-)
   kStderrFull,        // standard error on a full disk
   kStderrQuitReader,  // standard error a pipe whose reader has quit
@@ -440,6 +441,8 @@ class FaultTest : public ProgramTest,
         return interrupt(args, SIGINT);
       case Via::kTermination:
         return interrupt(args, SIGTERM);
+      case Via::kHangup:
+        return interrupt(args, SIGHUP);
       case Via::kStderrClosed:
         return run_in_shell("exec \"$0\" \"$@\" 2>&-", args);
       case Via::kStderrFull:
@@ -679,6 +682,10 @@ std::vector<FaultCase> system_faults() {
                 {"/dev/stdin", "A.ASC", "A.ANS"},
                 128 + SIGTERM, kConsoleYellow + kStandby + kConsoleDefault,
                 Left::kEmpty, Left::kEmpty, Via::kTermination},
+      FaultCase{"HangupGivesColorBack", nullptr,
+                {"/dev/stdin", "A.ASC", "A.ANS"},
+                128 + SIGHUP, kConsoleYellow + kStandby + kConsoleDefault,
+                Left::kEmpty, Left::kEmpty, Via::kHangup},
       FaultCase{"StandardErrorClosed", nullptr, {"LIST", "A.ASC", "A.ANS"},
                 0, "",
                 Left::kComplete, Left::kComplete, Via::kStderrClosed, true},
@@ -731,6 +738,25 @@ std::vector<FaultCase> all_faults() {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(all_faults()),
                          CaseName());
+
+#ifndef _WIN32
+// A signal that the caller chose to ignore, as nohup does with SIGHUP,
+// stays ignored: the run goes on to its end.
+TEST_F(ProgramTest, IgnoredSignalStaysIgnored) {
+  std::vector<std::string> argv =
+      with_program({"/dev/stdin", "A.ASC", "A.ANS"});
+  argv.insert(argv.begin(),
+              {"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\""});
+  LiveProgram program(argv, dir_.path(), true);
+  ASSERT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
+  program.send(SIGTERM);
+  program.feed(kEcholist);
+  ProgramRun result = program.finish();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
+  EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+#endif
 
 // Windows programs without a long-path manifest stop at 260 characters.
 #ifndef _WIN32
