@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
+#if KORVANT_SSE2_LINE_SCAN
 #include <emmintrin.h>
 #endif
 
@@ -30,7 +30,7 @@ std::size_t find_line_end_portable(const char* start) {
              : end;
 }
 
-#if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
+#if KORVANT_SSE2_LINE_SCAN
 // The scan reads whole 16-byte blocks, up to 15 bytes past the window.
 constexpr std::size_t kScanSlack = 16;
 

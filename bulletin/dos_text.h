@@ -68,10 +68,11 @@ enum class LineScan {
 
 // Whether this build has the SSE2 line scan.
 #if defined(__SSE2__) && !defined(KORVANT_PORTABLE_LINE_SCAN)
-constexpr bool kHaveSse2LineScan = true;
+#define KORVANT_SSE2_LINE_SCAN 1
 #else
-constexpr bool kHaveSse2LineScan = false;
+#define KORVANT_SSE2_LINE_SCAN 0
 #endif
+constexpr bool kHaveSse2LineScan = KORVANT_SSE2_LINE_SCAN != 0;
 
 // The fastest line scan this build has.
 constexpr LineScan kFastestLineScan =
@@ -129,21 +130,21 @@ class DosTextWriter {
   // Writes `prefix` (which holds no LF), then a line piece as read, its LF
   // as CR LF; one copy into the batch for all of it.
   void write_piece(std::string_view prefix, const LinePiece& piece) {
-    std::size_t size = prefix.size() + piece.size + 2;
-    if (size > kBatchSize - used_) send_batch();
-    if (failed_) return;
-    char* out = batch_.get() + used_;
-    // An empty prefix may have no bytes at all, which memcpy must not see.
-    if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size());
-    std::memcpy(out + prefix.size(), piece.data, piece.size);
-    out[size - 2] = '\r';
-    out[size - 1] = '\n';
-    used_ += piece.lf ? size : size - 2;
+    write_line(
+        prefix.size() + piece.size,
+        [&](char* out) {
+          // An empty prefix may have no bytes at all, which memcpy must not
+          // see.
+          if (!prefix.empty()) std::memcpy(out, prefix.data(), prefix.size());
+          std::memcpy(out + prefix.size(), piece.data, piece.size);
+          return prefix.size() + piece.size;
+        },
+        piece.lf);
   }
   // Writes a line that `fill(out)` puts at `out`, at most `max_size` bytes
-  // and no LF, returning its size; CR LF follows it.
+  // and no LF, returning its size; CR LF follows it unless `ends` is false.
   template <typename Fill>
-  void write_line(std::size_t max_size, Fill fill) {
+  void write_line(std::size_t max_size, Fill fill, bool ends = true) {
     if (max_size + 2 > kBatchSize - used_) send_batch();
     if (failed_) return;
     char* out = batch_.get() + used_;
@@ -151,7 +152,7 @@ class DosTextWriter {
     assert(size <= max_size && "fill wrote past the room it was given");
     out[size] = '\r';
     out[size + 1] = '\n';
-    used_ += size + 2;
+    used_ += ends ? size + 2 : size;
   }
   // Writes one byte, an LF as CR LF.
   void put(char byte) {

@@ -178,6 +178,7 @@ std::string resolved(const std::string& path) {
   std::string place = follow_links(absolute(path));
   if (place.empty()) return {};
   std::string canonical = canonical_as_far_as_it_exists(place);
+  if (canonical.empty()) return {};
   // Take "." and ".." of the part that does not exist yet.
   std::string result;
   std::size_t start = 0;
