@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/version.h"
+#include "bulletin/create_bulletins.h"
 
 namespace korvant {
 namespace {

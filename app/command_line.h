@@ -2,7 +2,7 @@
 #ifndef KORVANT_APP_COMMAND_LINE_H_
 #define KORVANT_APP_COMMAND_LINE_H_
 
-#include "bulletin/create_bulletins.h"
+#include "bulletin/exit_status.h"
 #include "console/console.h"
 #include "io/byte_sink.h"
 

@@ -1,14 +1,12 @@
 // korvant: turns a GT Network echolist into an ASCII and an ANSI bulletin.
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "app/command_line.h"
-#include "app/standard_streams.h"
 #include "console/console.h"
 #include "console/terminal.h"
 #include "io/standard_stream_sink.h"
+#include "io/standard_streams.h"
 #ifdef _WIN32
 #include "io/system_text.h"
 #endif
@@ -34,13 +32,7 @@ int run(int argc, const char* const* argv) {
 // The narrow arguments of main() would lose every character outside the
 // ANSI code page; the wide ones are the paths exactly as given.
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments = korvant::utf8_arguments(argc, argv);
-  std::vector<const char*> pointers;
-  for (const std::string& argument : arguments) {
-    pointers.push_back(argument.c_str());
-  }
-  pointers.push_back(nullptr);
-  return run(argc, pointers.data());
+  return korvant::run_with_utf8_arguments(argc, argv, run);
 }
 #else
 int main(int argc, char** argv) { return run(argc, argv); }

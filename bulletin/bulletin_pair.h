@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "bulletin/dos_text.h"
+#include "bulletin/dos_text_writer.h"
+#include "bulletin/line_piece.h"
 
 namespace korvant {
 
@@ -44,11 +45,6 @@ class BulletinPair {
   template <typename Fill>
   void write_ansi_line(std::size_t max_size, Fill fill) {
     if (ansi_ != nullptr) ansi_->write_line(max_size, fill);
-  }
-  // Writes one byte to the ASCII bulletin, then to the ANSI bulletin.
-  void put_both(char byte) {
-    if (ascii_ != nullptr) ascii_->put(byte);
-    if (ansi_ != nullptr) ansi_->put(byte);
   }
   // True when the ASCII bulletin is open.
   bool has_ascii() const { return ascii_ != nullptr; }

@@ -5,7 +5,6 @@
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"
 #include "bulletin/sgr.h"
-#include "console/console_text.h"
 #include "io/files.h"
 
 namespace korvant {
@@ -25,12 +24,12 @@ void copy_line(BulletinPair& pair, const LinePiece& line,
 }
 
 // An LF is never one of the bytes that classify a line, so the piece's
-// bytes before it tell its kind.
-void write_body_line(BulletinPair& pair, const LinePiece& line) {
+// bytes before it tell its kind. True for an entry.
+bool write_body_line(BulletinPair& pair, const LinePiece& line) {
   switch (classify_line(line.text())) {
     case LineKind::kEntry:
       write_entry_line(pair, line);
-      break;
+      return true;
     case LineKind::kRule:
       copy_line(pair, line, kRuleColor);
       break;
@@ -38,6 +37,7 @@ void write_body_line(BulletinPair& pair, const LinePiece& line) {
       copy_line(pair, line, kTextColor);
       break;
   }
+  return false;
 }
 
 // True when every bulletin of the run has refused a write; with no
@@ -60,35 +60,42 @@ ReadOutcome skip_preamble(DosTextReader& reader, LinePiece& line) {
   }
 }
 
-// The first bulletin path, ASCII before ANSI, that names the echolist or
-// the other bulletin. Decided before anything is created, so that a refused
-// run leaves every file as it was.
-const std::optional<std::string>& refused_bulletin(
-    const std::string& echolist_path,
-    const std::optional<std::string>& ascii_path,
-    const std::optional<std::string>& ansi_path) {
-  static const std::optional<std::string> kNone;
-  if (ascii_path && same_regular_file(*ascii_path, echolist_path)) {
-    return ascii_path;
-  }
-  if (ansi_path &&
-      (same_regular_file(*ansi_path, echolist_path) ||
-       (ascii_path && same_regular_file(*ansi_path, *ascii_path)))) {
-    return ansi_path;
-  }
-  return kNone;
-}
-
-// A bulletin that is being created, with the writer that serves it.
+// A bulletin of the run, with the writer that serves it once it is open.
 struct OpenBulletin {
   OutputFile file;
   std::optional<DosTextWriter> writer;
 };
 
-bool create_bulletin(OpenBulletin& bulletin, const std::string& path) {
-  if (!bulletin.file.create(path)) return false;
-  bulletin.writer.emplace(bulletin.file);
-  return true;
+// Opens the named bulletins without truncating them, and truncates them
+// only once each is known to be neither the echolist nor the other
+// bulletin, whatever names, links, mounts or case folding lead to it. On
+// failure every file is left as it was, and the failure is reported.
+ExitStatus open_bulletins(Console& console, const InputFile& echolist,
+                          const std::optional<std::string>& ascii_path,
+                          OpenBulletin& ascii,
+                          const std::optional<std::string>& ansi_path,
+                          OpenBulletin& ansi) {
+  auto refuse = [&](const std::string& path) {
+    ascii.file.abandon();
+    ansi.file.abandon();
+    return cannot_open(console, path);
+  };
+  FileIdentity source = echolist.identity();
+  if (ascii_path && (!ascii.file.open(*ascii_path) ||
+                     same_file(ascii.file.identity(), source))) {
+    return refuse(*ascii_path);
+  }
+  if (ansi_path &&
+      (!ansi.file.open(*ansi_path) || same_file(ansi.file.identity(), source) ||
+       (ascii_path &&
+        same_file(ansi.file.identity(), ascii.file.identity())))) {
+    return refuse(*ansi_path);
+  }
+  if (ascii_path && !ascii.file.truncate()) return refuse(*ascii_path);
+  if (ansi_path && !ansi.file.truncate()) return refuse(*ansi_path);
+  if (ascii_path) ascii.writer.emplace(ascii.file);
+  if (ansi_path) ansi.writer.emplace(ansi.file);
+  return kSuccess;
 }
 
 DosTextWriter* writer_of(OpenBulletin& bulletin) {
@@ -127,23 +134,16 @@ ExitStatus finish_run(Console& console, ConversionOutcome outcome,
 
 }  // namespace
 
-ExitStatus report_failure(Console& console, const char* what,
-                          const std::string& path, ExitStatus status) {
-  console.set_color(Color::kRed);
-  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what,
-                console_text(path).c_str());
-  return status;
-}
-
-ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
-                                   BulletinPair& pair,
-                                   std::optional<std::uint64_t> size) {
+Conversion convert_echolist(Console& console, DosTextReader& reader,
+                            BulletinPair& pair,
+                            std::optional<std::uint64_t> size) {
   console.set_color(Color::kYellow);
   console.print("\n\n\rStandby....  Creating Echolist Bulletins \n\r");
   write_bulletin_header(pair);
   // The source may keep us waiting: the console shows the latest news first.
   reader.set_before_refill([&console] { console.flush(); });
 
+  Conversion result;
   LinePiece line;
   ProgressLine progress(console);
   ReadOutcome outcome = skip_preamble(reader, line);
@@ -151,14 +151,17 @@ ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
     outcome = reader.read_line(line);
     if (outcome != ReadOutcome::kLine) break;
     if (size) progress.show_progress(reader.position(), *size);
-    write_body_line(pair, line);
+    if (write_body_line(pair, line)) ++result.entry_lines;
   }
   reader.set_before_refill(nullptr);
 
   write_closing_rule(pair);
-  if (outcome == ReadOutcome::kError) return ConversionOutcome::kReadFailed;
-  return any_failed(pair) ? ConversionOutcome::kWriteFailed
-                          : ConversionOutcome::kDone;
+  if (outcome == ReadOutcome::kError) {
+    result.outcome = ConversionOutcome::kReadFailed;
+  } else if (any_failed(pair)) {
+    result.outcome = ConversionOutcome::kWriteFailed;
+  }
+  return result;
 }
 
 ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
@@ -167,26 +170,17 @@ ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
   InputFile echolist;
   if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
   std::optional<std::uint64_t> size = echolist.size();
-  if (const std::optional<std::string>& refused =
-          refused_bulletin(echolist_path, ascii_path, ansi_path)) {
-    return cannot_open(console, *refused);
-  }
-
   OpenBulletin ascii;
-  if (ascii_path && !create_bulletin(ascii, *ascii_path)) {
-    return cannot_open(console, *ascii_path);
-  }
-  // The ASCII bulletin, if named, now exists and is left empty on failure.
   OpenBulletin ansi;
-  if (ansi_path && !create_bulletin(ansi, *ansi_path)) {
-    return cannot_open(console, *ansi_path);
-  }
+  ExitStatus opened =
+      open_bulletins(console, echolist, ascii_path, ascii, ansi_path, ansi);
+  if (opened != kSuccess) return opened;
 
   DosTextReader reader(echolist);
   BulletinPair pair(writer_of(ascii), writer_of(ansi));
-  ConversionOutcome outcome = convert_echolist(console, reader, pair, size);
-  return finish_run(console, outcome, echolist_path, ascii, ascii_path, ansi,
-                    ansi_path);
+  Conversion conversion = convert_echolist(console, reader, pair, size);
+  return finish_run(console, conversion.outcome, echolist_path, ascii,
+                    ascii_path, ansi, ansi_path);
 }
 
 }  // namespace korvant

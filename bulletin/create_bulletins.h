@@ -8,18 +8,11 @@
 #include <string>
 
 #include "bulletin/bulletin_pair.h"
-#include "bulletin/dos_text.h"
+#include "bulletin/dos_text_reader.h"
+#include "bulletin/exit_status.h"
 #include "console/console.h"
 
 namespace korvant {
-
-// Exit status of the program, as scripts test it.
-enum ExitStatus : int {
-  kSuccess = 0,                 // both bulletins complete
-  kInsufficientParameters = 1,  // no echolist named
-  kCannotOpen = 2,              // a file could not be opened or created
-  kCannotReadOrWrite = 3,       // the echolist or a bulletin failed mid-run
-};
 
 // How a conversion over already opened streams ended. The closing rules
 // are written to every bulletin that still takes bytes in each case.
@@ -29,24 +22,26 @@ enum class ConversionOutcome {
   kWriteFailed,  // the echolist was read, but a bulletin refused a write
 };
 
-// Shows "<what> <path>" in red with two bells, as every failure is shown,
-// and returns `status`.
-ExitStatus report_failure(Console& console, const char* what,
-                          const std::string& path, ExitStatus status);
+// What a conversion gave.
+struct Conversion {
+  ConversionOutcome outcome = ConversionOutcome::kDone;  // how it ended
+  std::uint64_t entry_lines = 0;  // entries of the body laid out
+};
 
 // Converts everything `reader` gives into `pair`: header, body and closing
 // rule. `size` is the echolist's length when known; without it no
 // percentage is shown. A read failure ends the body as the end of the
 // echolist would; a bulletin that refuses a write is written no more,
 // while the other one is finished.
-ConversionOutcome convert_echolist(Console& console, DosTextReader& reader,
-                                   BulletinPair& pair,
-                                   std::optional<std::uint64_t> size);
+Conversion convert_echolist(Console& console, DosTextReader& reader,
+                            BulletinPair& pair,
+                            std::optional<std::uint64_t> size);
 
-// Opens the echolist, creates the named bulletins and converts. A bulletin
-// that would overwrite the echolist or the other bulletin is refused before
-// any file is created. Every failure is reported on the console; returns
-// the exit status.
+// Opens the echolist and the named bulletins and converts. A bulletin that
+// is the echolist or the other bulletin, or that another run is writing, is
+// refused before anything is truncated, and a bulletin this run created is
+// removed again. Every failure is reported on the console; returns the exit
+// status.
 ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
                             const std::optional<std::string>& ascii_path,
                             const std::optional<std::string>& ansi_path);

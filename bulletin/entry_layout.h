@@ -3,7 +3,7 @@
 #define KORVANT_BULLETIN_ENTRY_LAYOUT_H_
 
 #include "bulletin/bulletin_pair.h"
-#include "bulletin/dos_text.h"
+#include "bulletin/line_piece.h"
 
 namespace korvant {
 

@@ -82,7 +82,7 @@ void ProgressLine::show_progress(std::uint64_t position, std::uint64_t size) {
     changes_at_ = next_change(position, size);
     size_ = size;
   }
-  console_.print_colored(line_);
+  console_.print_colored(line_, Color::kLightBlue);
   console_.flush_if_due();
 }
 

@@ -16,8 +16,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(KORVANT_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+find_program(KORVANT_WINESERVER NAMES wineserver64 wineserver
+             PATHS /usr/lib/wine)
 if(KORVANT_WINE)
-  # Wine's own debug chatter would bury the test output.
+  # A Wine prefix of the build's own, made once before the first test
+  # program is built (tests/CMakeLists.txt): test discovery never waits on
+  # Wine's slow first start, and the user's ~/.wine stays untouched. Wine's
+  # own debug chatter would bury the test output.
+  set(KORVANT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${KORVANT_WINE})
+      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX}
+      ${KORVANT_WINE})
 endif()

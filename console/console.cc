@@ -5,16 +5,6 @@
 #include <vector>
 
 namespace korvant {
-namespace {
-
-// SGR foreground code for each palette number, in palette order.
-constexpr std::string_view kColorSequences[kPaletteSize] = {
-    "\x1B[30m", "\x1B[34m", "\x1B[32m", "\x1B[36m", "\x1B[31m", "\x1B[35m",
-    "\x1B[33m", "\x1B[37m", "\x1B[90m", "\x1B[94m", "\x1B[92m", "\x1B[96m",
-    "\x1B[91m", "\x1B[95m", "\x1B[93m", "\x1B[97m",
-};
-
-}  // namespace
 
 Console::Console(ByteSink& sink, bool color, ConsoleClock clock)
     : sink_(sink),
@@ -28,6 +18,8 @@ void Console::write_color(Color color) {
   if (sequence.empty()) return;
   print(sequence);
   color_written_ = true;
+  // A terminal that is stopped and continued shows this colour again.
+  note_shown_color(color);
 }
 
 std::string_view Console::color_sequence(Color color) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/interrupts.h"
 #include "console/palette.h"
 #include "io/byte_sink.h"
 
@@ -37,9 +38,12 @@ class Console {
   // The bytes that set_color(color) writes: none when colour is off.
   std::string_view color_sequence(Color color) const;
   // Prints text put together with color_sequence(); its colours take
-  // effect as set_color's would.
-  void print_colored(std::string_view text) {
-    color_written_ = color_written_ || color_;
+  // effect as set_color's would, and `last` is the one it leaves in force.
+  void print_colored(std::string_view text, Color last) {
+    if (color_) {
+      color_written_ = true;
+      note_shown_color(last);
+    }
     print(text);
   }
   // Writes `text` at the cursor, every byte as it stands.

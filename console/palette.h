@@ -29,6 +29,13 @@ enum class Color : int {
 // Number of colors in the palette.
 constexpr int kPaletteSize = 16;
 
+// SGR foreground sequence of each palette number, in palette order.
+inline constexpr std::string_view kColorSequences[kPaletteSize] = {
+    "\x1B[30m", "\x1B[34m", "\x1B[32m", "\x1B[36m", "\x1B[31m", "\x1B[35m",
+    "\x1B[33m", "\x1B[37m", "\x1B[90m", "\x1B[94m", "\x1B[92m", "\x1B[96m",
+    "\x1B[91m", "\x1B[95m", "\x1B[93m", "\x1B[97m",
+};
+
 // Gives the terminal its own default foreground back.
 inline constexpr std::string_view kDefaultColorSequence = "\x1B[39m";
 

@@ -13,6 +13,7 @@
 #include "bulletin/create_bulletins.h"
 #include "console/console.h"
 #include "support/bytes.h"
+#include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 
 namespace {
@@ -25,7 +26,7 @@ using korvant::HeaderLines;
 }
 
 std::string header_on_disk(const HeaderLines& lines) {
-  return korvant::testing::crlf(korvant::testing::joined(lines));
+  return korvant::test::crlf(korvant::test::joined(lines));
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -63,23 +64,19 @@ void check_bulletin(const std::string& bulletin, const std::string& header,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  korvant::MemorySource source(input, 4096);
-  korvant::MemorySink ascii_sink;
-  korvant::MemorySink ansi_sink;
-  korvant::MemorySink console_sink;
+  korvant::test::MemorySource source(input, 4096);
+  korvant::test::MemorySink console_sink;
   korvant::Console console(console_sink, true);
-  korvant::DosTextWriter ascii(ascii_sink);
-  korvant::DosTextWriter ansi(ansi_sink);
-  korvant::BulletinPair pair(&ascii, &ansi);
+  korvant::test::MemoryBulletins bulletins;
   korvant::DosTextReader reader(source);
   std::optional<std::uint64_t> measured;
   if (size > 0) measured = size;
 
-  if (korvant::convert_echolist(console, reader, pair, measured) !=
-      korvant::ConversionOutcome::kDone) {
+  if (korvant::convert_echolist(console, reader, bulletins.pair(), measured)
+          .outcome != korvant::ConversionOutcome::kDone) {
     fail("an in-memory conversion always completes");
   }
-  if (!ascii.close() || !ansi.close()) fail("memory never refuses bytes");
+  if (!bulletins.close()) fail("memory never refuses bytes");
   console.finish();
 
   static const std::string ascii_header =
@@ -87,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   static const std::string ansi_header =
       header_on_disk(korvant::ansi_header_lines());
   static const std::string ascii_closing =
-      korvant::testing::crlf("\n" + std::string(79, '\xC4') + "\n");
-  static const std::string ansi_closing = korvant::testing::crlf(
+      korvant::test::crlf("\n" + std::string(79, '\xC4') + "\n");
+  static const std::string ansi_closing = korvant::test::crlf(
       "\n\x1B[1;34m" + std::string(79, '\xC4') + "\x1B[0m\n");
-  check_bulletin(ascii_sink.bytes, ascii_header, ascii_closing);
-  check_bulletin(ansi_sink.bytes, ansi_header, ansi_closing);
-  if (count(ascii_sink.bytes, '\x1B') > count(input, '\x1B')) {
+  check_bulletin(bulletins.ascii.bytes, ascii_header, ascii_closing);
+  check_bulletin(bulletins.ansi.bytes, ansi_header, ansi_closing);
+  if (count(bulletins.ascii.bytes, '\x1B') > count(input, '\x1B')) {
     fail("the ASCII bulletin holds an ESC the input did not bring");
   }
   if (reader.position() > size) fail("read past the end");

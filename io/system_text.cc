@@ -36,6 +36,17 @@ std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv) {
   return arguments;
 }
 
+int run_with_utf8_arguments(int argc, const wchar_t* const* argv,
+                            int (*run)(int argc, const char* const* argv)) {
+  std::vector<std::string> arguments = utf8_arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  pointers.push_back(nullptr);
+  return run(argc, pointers.data());
+}
+
 }  // namespace korvant
 
 #endif  // _WIN32

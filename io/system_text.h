@@ -18,6 +18,10 @@ std::string utf8_from_wide(const std::wstring& text);
 std::string text_in_code_page(const std::wstring& text, unsigned code_page);
 // The arguments of wmain() as UTF-8.
 std::vector<std::string> utf8_arguments(int argc, const wchar_t* const* argv);
+// Calls `run` with the arguments of wmain() as UTF-8, null-terminated as
+// main()'s are, and returns what it returns.
+int run_with_utf8_arguments(int argc, const wchar_t* const* argv,
+                            int (*run)(int argc, const char* const* argv));
 
 }  // namespace korvant
 

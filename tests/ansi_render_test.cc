@@ -14,7 +14,7 @@
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 #ifdef KORVANT_ANSILOVE
 constexpr const char* kAnsilove = KORVANT_ANSILOVE;

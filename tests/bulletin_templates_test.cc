@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
+#include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 #include "support/samples.h"
 
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 // Byte counts of each header line before LF conversion: ASCII, ANSI.
 struct LineSize {
@@ -132,13 +133,9 @@ struct WrittenPair {
   MemorySink ansi;
   template <typename Write>
   void write(bool ascii_open, bool ansi_open, Write write_into) {
-    DosTextWriter ascii_writer(ascii);
-    DosTextWriter ansi_writer(ansi);
-    BulletinPair pair(ascii_open ? &ascii_writer : nullptr,
-                      ansi_open ? &ansi_writer : nullptr);
-    write_into(pair);
-    EXPECT_TRUE(ascii_writer.close());
-    EXPECT_TRUE(ansi_writer.close());
+    MemoryBulletins bulletins(ascii_open, ansi_open, &ascii, &ansi);
+    write_into(bulletins.pair());
+    EXPECT_TRUE(bulletins.close());
   }
 };
 

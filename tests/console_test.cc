@@ -12,7 +12,7 @@
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 // A clock the tests move by hand.
 std::chrono::steady_clock::time_point fake_now;

@@ -7,13 +7,14 @@
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/fakes.h"
+#include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 #include "support/samples.h"
 
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 // A whole ASCII bulletin around `body`, as it stands on disk.
 std::string ascii_bulletin(const std::string& body) {
@@ -33,26 +34,25 @@ struct Converted {
   std::string ansi;
   std::string console;
   std::uint64_t position;
+  std::uint64_t entry_lines;
 };
 
 Converted convert(ByteSource& source, std::optional<std::uint64_t> size,
                   ByteSink* ascii_sink = nullptr,
                   ByteSink* ansi_sink = nullptr) {
-  MemorySink ascii_memory;
-  MemorySink ansi_memory;
   MemorySink console_sink;
   Console console(console_sink, false);
-  DosTextWriter ascii(ascii_sink != nullptr ? *ascii_sink : ascii_memory);
-  DosTextWriter ansi(ansi_sink != nullptr ? *ansi_sink : ansi_memory);
-  BulletinPair pair(&ascii, &ansi);
+  MemoryBulletins bulletins(true, true, ascii_sink, ansi_sink);
   DosTextReader reader(source);
   Converted result;
-  result.outcome = convert_echolist(console, reader, pair, size);
-  ascii.close();
-  ansi.close();
+  Conversion conversion =
+      convert_echolist(console, reader, bulletins.pair(), size);
+  result.outcome = conversion.outcome;
+  result.entry_lines = conversion.entry_lines;
+  (void)bulletins.close();
   console.finish();
-  result.ascii = ascii_memory.bytes;
-  result.ansi = ansi_memory.bytes;
+  result.ascii = bulletins.ascii.bytes;
+  result.ansi = bulletins.ansi.bytes;
   result.console = console_sink.bytes;
   result.position = reader.position();
   return result;
@@ -168,6 +168,7 @@ TEST(ConversionFailureTest, FailedBulletinDoesNotStopTheOther) {
     const std::string& expected = ascii_fails ? whole.ansi : whole.ascii;
     EXPECT_TRUE(healthy == expected) << "the healthy bulletin differs";
     const std::string& lost = ascii_fails ? whole.ascii : whole.ansi;
+    EXPECT_EQ(full.bytes.size(), 1000u) << "the sink took nothing";
     EXPECT_EQ(full.bytes, lost.substr(0, full.bytes.size()));
   }
 }

@@ -20,7 +20,7 @@
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 namespace fs = std::filesystem;
 
 const std::string kBinary = absolute_path(KORVANT_BINARY);
@@ -314,7 +314,7 @@ TEST_F(ProgramTest, ShowsNonAsciiPathAsTheConsoleCan) {
 enum class Left {
   kAbsent,         // never created
   kStale,          // an earlier run's bulletin, kept byte for byte
-  kEmpty,          // created, then the run stopped before any batch
+  kEmpty,          // opened, then the run stopped before any batch
   kComplete,       // every byte, as after a successful run
   kHeaderAndRule,  // the header and the closing rule: the echolist failed
 };
@@ -567,7 +567,7 @@ std::vector<FaultCase> portable_faults() {
       FaultCase{"AnsiInMissingDirectory", nullptr,
                 {"LIST", "A.ASC", "NO/A.ANS"},
                 2, cannot("Open", "NO/A.ANS"),
-                Left::kEmpty, Left::kAbsent},
+                Left::kAbsent, Left::kAbsent},
       FaultCase{"AsciiNamesEcholist", nullptr, {"LIST", "LIST", "A.ANS"},
                 2, cannot("Open", "LIST"),
                 Left::kAbsent, Left::kAbsent},

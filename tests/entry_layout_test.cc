@@ -6,12 +6,13 @@
 
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 // The columns of one entry as they should come out of the layout.
 struct Columns {
@@ -35,12 +36,17 @@ std::string ansi_of(const Columns& c) {
          kBrightGreen + c.status + kBrightBlue + c.cat + "\n";
 }
 
-LineBuffer line_of(const std::string& bytes) {
-  LineBuffer line;
-  bytes.copy(line.bytes, LineBuffer::kCapacity);
-  line.size = std::min(bytes.size(), LineBuffer::kCapacity);
-  return line;
-}
+// `line` as the reader hands it over: a piece of its bytes before the LF,
+// with LinePiece::kReadable bytes readable at its start.
+struct HeldPiece {
+  explicit HeldPiece(const std::string& line)
+      : bytes(line + std::string(LinePiece::kReadable, '\0')) {
+    bool lf = !line.empty() && line.back() == '\n';
+    piece = LinePiece{bytes.data(), line.size() - (lf ? 1 : 0), lf};
+  }
+  std::string bytes;
+  LinePiece piece;
+};
 
 // 80 bytes of an entry, with a stray letter in the sponsor's gap.
 const std::string kName = "GT NETWORK ANNOUNCEMENTS     ";
@@ -65,14 +71,10 @@ class EntryLayoutTest : public ::testing::TestWithParam<LayoutCase> {
  protected:
   // Lays out the case's line with the given bulletins open.
   void lay_out(bool ascii_open, bool ansi_open) {
-    DosTextWriter ascii(ascii_sink_);
-    DosTextWriter ansi(ansi_sink_);
-    BulletinPair pair(ascii_open ? &ascii : nullptr,
-                      ansi_open ? &ansi : nullptr);
-    LineBuffer line = line_of(GetParam().line);
-    write_entry_line(pair, LinePiece::of(line));
-    ASSERT_TRUE(ascii.close());
-    ASSERT_TRUE(ansi.close());
+    MemoryBulletins bulletins(ascii_open, ansi_open, &ascii_sink_, &ansi_sink_);
+    HeldPiece line(GetParam().line);
+    write_entry_line(bulletins.pair(), line.piece);
+    ASSERT_TRUE(bulletins.close());
   }
 
   MemorySink ascii_sink_;

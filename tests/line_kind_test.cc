@@ -10,9 +10,9 @@
 namespace korvant {
 namespace {
 
-using testing::CaseName;
+using test::CaseName;
 
-using testing::bars;
+using test::bars;
 
 struct KindCase {
   const char* name;

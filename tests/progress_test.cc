@@ -14,7 +14,7 @@
 namespace korvant {
 namespace {
 
-using namespace korvant::testing;
+using namespace korvant::test;
 
 std::string printf_text(float percent) {
   char text[64];

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvant::testing {
+namespace korvant::test {
 
 // Colour sequences of the ANSI bulletin.
 inline const std::string kBrightYellow = "\x1B[1;33m";
@@ -68,6 +68,6 @@ inline std::string visible(std::string_view text) {
   return out;
 }
 
-}  // namespace korvant::testing
+}  // namespace korvant::test
 
 #endif  // KORVANT_TESTS_SUPPORT_BYTES_H_

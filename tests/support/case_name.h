@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvant::testing {
+namespace korvant::test {
 
 // Parameter name generator for cases that carry a `name`.
 struct CaseName {
@@ -17,7 +17,7 @@ struct CaseName {
   }
 };
 
-}  // namespace korvant::testing
+}  // namespace korvant::test
 
 namespace korvant {
 namespace {

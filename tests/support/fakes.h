@@ -3,12 +3,14 @@
 #define KORVANT_TESTS_SUPPORT_FAKES_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 
 #include "io/byte_sink.h"
+#include "io/byte_source.h"
 
-namespace korvant::testing {
+namespace korvant::test {
 
 // A source that gives some bytes and then reports an error.
 class FailingSource : public ByteSource {
@@ -26,15 +28,16 @@ class FailingSource : public ByteSource {
   bool given_ = false;
 };
 
-// A sink that takes `capacity` bytes and refuses every write after that.
+// A disk that fills up: it takes `capacity` bytes, the first part of a
+// write that does not fit among them, and refuses every write from there.
 class FullSink : public ByteSink {
  public:
   explicit FullSink(std::size_t capacity, bool close_fails = false)
       : capacity_(capacity), close_fails_(close_fails) {}
   bool write(const char* data, std::size_t size) override {
-    if (bytes.size() + size > capacity_) return false;
-    bytes.append(data, size);
-    return true;
+    std::size_t room = capacity_ - bytes.size();
+    bytes.append(data, std::min(size, room));
+    return size <= room;
   }
   bool close() override { return !close_fails_; }
 
@@ -45,6 +48,6 @@ class FullSink : public ByteSink {
   bool close_fails_;
 };
 
-}  // namespace korvant::testing
+}  // namespace korvant::test
 
 #endif  // KORVANT_TESTS_SUPPORT_FAKES_H_

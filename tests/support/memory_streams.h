@@ -11,7 +11,7 @@
 #include "io/byte_sink.h"
 #include "io/byte_source.h"
 
-namespace korvant {
+namespace korvant::test {
 
 // A sink that keeps every byte in memory, so that a test sees every byte.
 class MemorySink : public ByteSink {
@@ -47,6 +47,6 @@ class MemorySource : public ByteSource {
   std::size_t offset_ = 0;
 };
 
-}  // namespace korvant
+}  // namespace korvant::test
 
 #endif  // KORVANT_TESTS_SUPPORT_MEMORY_STREAMS_H_

@@ -1,14 +1,12 @@
 #include "support/run_program.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 
 #include "support/system_path.h"
 
-namespace korvant::testing {
+namespace korvant::test {
 
 std::vector<std::string> program_command(const std::string& binary) {
   std::vector<std::string> words;
@@ -65,16 +63,4 @@ std::string absolute_path(const std::string& path) {
   return utf8_path(std::filesystem::absolute(system_path(path)));
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(system_path(path), std::ios::binary);
-  if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(system_path(path), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-}  // namespace korvant::testing
+}  // namespace korvant::test

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace korvant::testing {
+#include "support/file_bytes.h"
+
+namespace korvant::test {
 
 // What one run of a program gave back.
 struct ProgramRun {
@@ -108,13 +110,6 @@ class ScratchDir {
   std::string path_;
 };
 
-// The bytes of the file at `path` (UTF-8), or "<missing>" when there is
-// none.
-std::string read_file(const std::string& path);
-
-// Writes `bytes` to `path` (UTF-8).
-void write_file(const std::string& path, const std::string& bytes);
-
-}  // namespace korvant::testing
+}  // namespace korvant::test
 
 #endif  // KORVANT_TESTS_SUPPORT_RUN_PROGRAM_H_

@@ -20,7 +20,7 @@
 
 #include "support/run_program.h"
 
-namespace korvant::testing {
+namespace korvant::test {
 namespace {
 
 std::vector<char*> c_strings(std::vector<std::string>& strings) {
@@ -232,4 +232,4 @@ ProgramRun LiveProgram::finish() {
   return run_;
 }
 
-}  // namespace korvant::testing
+}  // namespace korvant::test

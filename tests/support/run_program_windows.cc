@@ -5,7 +5,7 @@
 #include "io/system_text.h"
 #include "support/run_program.h"
 
-namespace korvant::testing {
+namespace korvant::test {
 namespace {
 
 // `argument` quoted so that the CRT's parser gives it back unchanged:
@@ -89,4 +89,4 @@ int run_with_streams(const std::vector<std::string>& argv,
   return status;
 }
 
-}  // namespace korvant::testing
+}  // namespace korvant::test

@@ -4,12 +4,12 @@
 #define KORVANT_TESTS_SUPPORT_SAMPLES_H_
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 
-namespace korvant::testing {
+#include "support/file_bytes.h"
+
+namespace korvant::test {
 
 // The console's message before the header is written.
 inline const std::string kStandby =
@@ -26,9 +26,8 @@ constexpr std::size_t kAnsiHeaderSize = 2721;
 
 // The first `size` bytes of golden bulletin `name` (tests/golden/).
 inline std::string golden_prefix(const std::string& name, std::size_t size) {
-  std::ifstream in(KORVANT_SOURCE_DIR "/tests/golden/" + name,
-                   std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  std::string bytes =
+      file_bytes(KORVANT_SOURCE_DIR "/tests/golden/" + name).value_or("");
   if (bytes.size() < size) throw std::runtime_error("no golden " + name);
   return bytes.substr(0, size);
 }
@@ -47,6 +46,6 @@ inline const std::string& golden_ansi_header() {
   return header;
 }
 
-}  // namespace korvant::testing
+}  // namespace korvant::test
 
 #endif  // KORVANT_TESTS_SUPPORT_SAMPLES_H_

@@ -4,7 +4,7 @@
 #include "io/system_text.h"
 #endif
 
-namespace korvant::testing {
+namespace korvant::test {
 
 #ifdef _WIN32
 
@@ -28,4 +28,4 @@ std::string utf8_path(const std::filesystem::path& path) {
 
 #endif
 
-}  // namespace korvant::testing
+}  // namespace korvant::test

@@ -1,6 +1,6 @@
 // The standard streams as the process finds them at start-up.
-#ifndef KORVANT_APP_STANDARD_STREAMS_H_
-#define KORVANT_APP_STANDARD_STREAMS_H_
+#ifndef KORVANT_IO_STANDARD_STREAMS_H_
+#define KORVANT_IO_STANDARD_STREAMS_H_
 
 namespace korvant {
 
@@ -11,4 +11,4 @@ void prepare_standard_streams();
 
 }  // namespace korvant
 
-#endif  // KORVANT_APP_STANDARD_STREAMS_H_
+#endif  // KORVANT_IO_STANDARD_STREAMS_H_

@@ -1,4 +1,4 @@
-#include "bulletin/dos_text.h"
+#include "bulletin/dos_text_reader.h"
 
 #include <random>
 #include <string>
@@ -14,11 +14,11 @@
 namespace korvant {
 namespace {
 
-using testing::CaseName;
+using test::CaseName;
 
-using testing::FailingSource;
-using testing::FullSink;
-using testing::visible;
+using test::FailingSource;
+using test::MemorySource;
+using test::visible;
 
 // A line piece as the reader gave it, with the position after it.
 struct Piece {
@@ -110,7 +110,7 @@ std::vector<Piece> reference_pieces(const std::string& input) {
   std::uint64_t position = 0;
   for (char byte : input) {
     if (byte == '\x1A') break;
-    if (piece.size() == LineBuffer::kCapacity) {
+    if (piece.size() == LinePiece::kCapacity) {
       pieces.push_back(Piece{piece, position});
       piece.clear();
     }
@@ -162,83 +162,20 @@ TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
   }
 }
 
-TEST(DosTextReaderTest, ReportsReadError) {
+// The bytes read before the failure are part of the echolist: a line cut
+// off by it comes as a last line without LF, then the error.
+TEST(DosTextReaderTest, ReportsReadErrorAfterWhatWasRead) {
   FailingSource source("ab\ncd");
   DosTextReader reader(source);
   LinePiece line;
   ASSERT_EQ(reader.read_line(line), ReadOutcome::kLine);
   EXPECT_EQ(line.text(), "ab");
   EXPECT_TRUE(line.lf);
+  ASSERT_EQ(reader.read_line(line), ReadOutcome::kLine);
+  EXPECT_EQ(line.text(), "cd");
+  EXPECT_FALSE(line.lf);
   EXPECT_EQ(reader.read_line(line), ReadOutcome::kError);
   EXPECT_EQ(reader.read_line(line), ReadOutcome::kError);
-}
-
-TEST(DosTextWriterTest, WritesLfAsCrLfAndEveryOtherByteUnchanged) {
-  MemorySink sink;
-  DosTextWriter writer(sink);
-  const std::string bytes("\x1B[1;33m\xC4\xB3\0\x1A\r", 12);
-  writer.write("a\n\n");
-  writer.write(bytes);
-  writer.put('\n');
-  writer.put('\xC4');
-  ASSERT_TRUE(writer.close());
-  EXPECT_EQ(visible(sink.bytes), visible("a\r\n\r\n" + bytes + "\r\n\xC4"));
-  EXPECT_TRUE(sink.closed);
-}
-
-TEST(DosTextWriterTest, WritesPrefixAndPieceWithItsLfAsCrLf) {
-  MemorySink sink;
-  DosTextWriter writer(sink);
-  const std::string bytes = "line of the body";
-  std::string expected;
-  // Enough pieces to cross several batches.
-  for (int i = 0; i < 10000; ++i) {
-    bool lf = i % 3 != 0;
-    writer.write_piece(i % 2 == 0 ? "\x1B[1;33m" : "",
-                       LinePiece{bytes.data(), bytes.size(), lf});
-    expected += (i % 2 == 0 ? "\x1B[1;33m" : "") + bytes + (lf ? "\r\n" : "");
-  }
-  ASSERT_TRUE(writer.close());
-  EXPECT_TRUE(sink.bytes == expected);
-}
-
-TEST(DosTextWriterTest, KeepsOrderAcrossBatches) {
-  MemorySink sink;
-  DosTextWriter writer(sink);
-  std::string expected;
-  for (int i = 0; i < 3000; ++i) {
-    std::string line = std::to_string(i) + std::string(40, 'q') + "\n";
-    writer.write(line);
-    expected += testing::crlf(line);
-  }
-  const std::string big(DosTextWriter::kBatchSize * 2 + 5, 'w');
-  writer.write(big);
-  expected += big;
-  ASSERT_TRUE(writer.close());
-  EXPECT_EQ(sink.bytes, expected);
-}
-
-TEST(DosTextWriterTest, ReportsRefusedWrite) {
-  FullSink sink(100);
-  DosTextWriter writer(sink);
-  writer.write(std::string(DosTextWriter::kBatchSize + 1, 'a'));
-  EXPECT_TRUE(writer.failed());
-  EXPECT_FALSE(writer.close());
-}
-
-TEST(DosTextWriterTest, ReportsFailureOnlySeenAtClose) {
-  FullSink sink(10);
-  DosTextWriter writer(sink);
-  writer.write(std::string(11, 'a'));
-  EXPECT_FALSE(writer.failed());
-  EXPECT_FALSE(writer.close());
-}
-
-TEST(DosTextWriterTest, ReportsFailedClose) {
-  FullSink sink(1000, /*close_fails=*/true);
-  DosTextWriter writer(sink);
-  writer.write("ok\n");
-  EXPECT_FALSE(writer.close());
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "bulletin/exit_status.h"
+
+#include "console/console_text.h"
+
+namespace korvant {
+
+ExitStatus report_failure(Console& console, const char* what,
+                          const std::string& path, ExitStatus status) {
+  console.set_color(Color::kRed);
+  console_print(console, "\a\a\n\n\r%s %s\n\n\r", what,
+                console_text(path).c_str());
+  return status;
+}
+
+}  // namespace korvant

@@ -1,0 +1,156 @@
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "console/interrupts.h"
+
+namespace korvant {
+
+volatile std::sig_atomic_t g_shown_color = -1;
+
+namespace {
+
+// The signals after which a shell, not this program, gets the terminal.
+constexpr int kEndings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal the handlers take, for holding them all at once.
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr std::size_t kStopIndex = 4;
+constexpr std::size_t kContinueIndex = 5;
+
+constexpr int kSlots = 8;
+// Paths to remove, each a string of its own that the handler only reads.
+std::atomic<char*> g_removals[kSlots];
+volatile std::sig_atomic_t g_color = 0;
+
+struct sigaction g_previous[sizeof kHandled / sizeof(int)];
+bool g_installed[sizeof kHandled / sizeof(int)];
+
+// Everything below runs in a signal handler: only async-signal-safe calls
+// (write, unlink, sigaction, sigprocmask, raise).
+void write_sequence(std::string_view sequence) {
+  ssize_t ignored = write(STDERR_FILENO, sequence.data(), sequence.size());
+  (void)ignored;
+}
+
+void remove_registered_files() {
+  for (std::atomic<char*>& slot : g_removals) {
+    char* path = slot.load();
+    if (path != nullptr) (void)unlink(path);
+  }
+}
+
+extern "C" void end_by_signal(int signal_number) {
+  remove_registered_files();
+  if (g_color != 0) write_sequence(kDefaultColorSequence);
+  // SA_RESETHAND has put the default action back, so the signal raised
+  // again ends the process as it would have, and the shell sees 128 + N.
+  (void)raise(signal_number);
+}
+
+void install(int signal_number, void (*handler)(int), int flags);
+
+extern "C" void stop_by_signal(int signal_number) {
+  write_sequence(kDefaultColorSequence);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  (void)sigemptyset(&stop.sa_mask);
+  (void)sigaction(signal_number, &stop, nullptr);
+  sigset_t just_this;
+  (void)sigemptyset(&just_this);
+  (void)sigaddset(&just_this, signal_number);
+  (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  (void)raise(signal_number);
+  // Continued: the next Ctrl-Z must find the handler again.
+  install(signal_number, stop_by_signal, 0);
+}
+
+extern "C" void show_color_again(int) {
+  std::sig_atomic_t color = g_shown_color;
+  if (color >= 0 && color < kPaletteSize)
+    write_sequence(kColorSequences[color]);
+}
+
+void install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  (void)sigemptyset(&action.sa_mask);
+  (void)sigaction(signal_number, &action, nullptr);
+}
+
+// A signal that the caller chose to ignore (nohup, a background job)
+// stays ignored.
+void take(std::size_t index, void (*handler)(int), int flags) {
+  int signal_number = kHandled[index];
+  struct sigaction previous {};
+  if (sigaction(signal_number, nullptr, &previous) != 0 ||
+      previous.sa_handler == SIG_IGN) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  (void)sigemptyset(&action.sa_mask);
+  g_installed[index] =
+      sigaction(signal_number, &action, &g_previous[index]) == 0;
+}
+
+sigset_t handled_set() {
+  sigset_t set;
+  (void)sigemptyset(&set);
+  for (int signal_number : kHandled) (void)sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+InterruptHandling::InterruptHandling(bool color) {
+  g_color = color ? 1 : 0;
+  for (std::size_t i = 0; i < sizeof kEndings / sizeof(int); ++i) {
+    take(i, end_by_signal, static_cast<int>(SA_RESETHAND));
+  }
+  // Stopping and continuing change nothing but the colour.
+  if (color) {
+    take(kStopIndex, stop_by_signal, 0);
+    take(kContinueIndex, show_color_again, SA_RESTART);
+  }
+}
+
+InterruptHandling::~InterruptHandling() {
+  for (std::size_t i = 0; i < sizeof kHandled / sizeof(int); ++i) {
+    if (g_installed[i]) (void)sigaction(kHandled[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
+  g_color = 0;
+}
+
+int remove_on_interrupt(const std::string& path) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (g_removals[slot].load() != nullptr) continue;
+    char* copy = static_cast<char*>(std::malloc(path.size() + 1));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    g_removals[slot].store(copy);
+    return slot;
+  }
+  return -1;
+}
+
+void forget_on_interrupt(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  std::free(g_removals[slot].exchange(nullptr));
+}
+
+InterruptHold::InterruptHold() {
+  sigset_t all = handled_set();
+  (void)sigprocmask(SIG_BLOCK, &all, &previous_);
+}
+
+InterruptHold::~InterruptHold() {
+  (void)sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+}  // namespace korvant

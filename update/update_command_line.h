@@ -1,0 +1,21 @@
+// The command-line rules of the korvant-update program.
+#ifndef KORVANT_UPDATE_UPDATE_COMMAND_LINE_H_
+#define KORVANT_UPDATE_UPDATE_COMMAND_LINE_H_
+
+#include "bulletin/exit_status.h"
+#include "io/byte_sink.h"
+
+namespace korvant {
+
+// Runs korvant-update for `argv` (program name first): --help or --version
+// print to `standard_output`; otherwise an update of the bulletins, with
+// its progress on standard error when `terminal` is true (in colour when
+// `color` is) and one line on `standard_error` when it fails.
+ExitStatus run_update_command_line(ByteSink& standard_output,
+                                   ByteSink& standard_error, bool terminal,
+                                   bool color, int argc,
+                                   const char* const* argv);
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_COMMAND_LINE_H_
