@@ -290,14 +290,15 @@ UpdateResult update_bulletins(Console& console, const UpdateRequest& request) {
   }
   if (auto refused = refuse_same_files(echolist, request)) return *refused;
 
+  // A temporary name would mean nothing to the sysop: the bulletin's does.
   std::string reason;
   Staged ascii;
   if (!stage(ascii, request.ascii, reason)) {
-    return failed(kCannotOpen, ascii.path, reason);
+    return failed(kCannotOpen, request.ascii, reason);
   }
   Staged ansi;
   if (request.ansi && !stage(ansi, *request.ansi, reason)) {
-    return failed(kCannotOpen, ansi.path, reason);
+    return failed(kCannotOpen, *request.ansi, reason);
   }
   Staged* ansi_staged = request.ansi ? &ansi : nullptr;
   std::uint64_t entries = 0;

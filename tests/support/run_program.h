@@ -43,10 +43,17 @@ int run_with_streams(const std::vector<std::string>& argv,
                      const std::string& err_path);
 
 #ifndef _WIN32
-// Runs `argv` in `directory` with standard error on a raw pseudo-terminal;
-// `err` holds what the terminal received.
-ProgramRun run_on_terminal(const std::vector<std::string>& argv,
-                           const std::string& directory);
+// The environment a terminal run gets by default: a terminal that takes
+// colour, and NO_COLOR empty.
+inline const std::vector<std::string> kColorTerminal = {"TERM=xterm",
+                                                        "NO_COLOR="};
+
+// Runs `argv` in `directory` with standard error on a raw pseudo-terminal,
+// with `environment` ("NAME=value") set; `err` holds what the terminal
+// received.
+ProgramRun run_on_terminal(
+    const std::vector<std::string>& argv, const std::string& directory,
+    const std::vector<std::string>& environment = kColorTerminal);
 
 // Runs `argv` in `directory` with standard error on a pipe whose reader
 // has quit; `err` stays empty.

@@ -81,7 +81,8 @@ int run_with_streams(const std::vector<std::string>& argv,
 }
 
 ProgramRun run_on_terminal(const std::vector<std::string>& argv,
-                           const std::string& directory) {
+                           const std::string& directory,
+                           const std::vector<std::string>& environment) {
   struct termios raw {};
   cfmakeraw(&raw);
   int terminal = -1;
@@ -92,7 +93,7 @@ ProgramRun run_on_terminal(const std::vector<std::string>& argv,
     int out = open("/dev/null", O_WRONLY);
     if (out < 0) _exit(125);
     redirect(out, 1);
-    exec_in(directory, argv, {"TERM=xterm", "NO_COLOR="});
+    exec_in(directory, argv, environment);
   }
   char buffer[4096];
   for (;;) {
@@ -159,8 +160,7 @@ LiveProgram::LiveProgram(const std::vector<std::string>& argv,
     if (!on_terminal) close(errors[0]);
     if (!on_terminal) close(errors[1]);
     exec_in(directory, argv,
-            on_terminal ? std::vector<std::string>{"TERM=xterm", "NO_COLOR="}
-                        : std::vector<std::string>{});
+            on_terminal ? kColorTerminal : std::vector<std::string>{});
   }
   close(input[0]);
   if (!on_terminal) close(errors[1]);

@@ -1,0 +1,210 @@
+// Runs korvant with each kind of command line and checks every byte it
+// leaves behind: both bulletins, the console stream and the exit status.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/program_fixture.h"
+#include "support/run_program.h"
+#include "support/samples.h"
+#include "support/system_path.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+namespace fs = std::filesystem;
+
+TEST(FixtureTest, BulletinsHaveHandCountedSizes) {
+  // On disk: header 2,074 / 2,721 bytes; body lines 79 + 81 + 12 + 75,
+  // with 54 bytes of colour on each entry and 7 on the rule and the text
+  // line in the ANSI bulletin; closing rule 83 / 94.
+  EXPECT_EQ(kEcholist.size(), 205u);
+  EXPECT_EQ(kAsciiBulletin.size(), 2074u + 247u + 83u);
+  EXPECT_EQ(kAnsiBulletin.size(), 2721u + (247u + 2 * 54u + 2 * 7u) + 94u);
+}
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+  std::vector<std::string> files;  // directory contents afterwards
+  bool ascii;                      // A.ASC holds the ASCII bulletin
+  bool ansi;                       // A.ANS holds the ANSI bulletin
+};
+
+class ArgumentsTest : public ProgramTest,
+                      public ::testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(ArgumentsTest, RunsAsTheCommandLineSays) {
+  const ArgumentsCase& c = GetParam();
+  ProgramRun result = run(c.args);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(visible(result.err), visible(c.console));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(files(), c.files);
+  if (c.ascii) {
+    EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
+  }
+  if (c.ansi) {
+    EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+  }
+  EXPECT_EQ(file("LIST"), kEcholist);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{"NoArguments", {}, 1, kUsage,
+                      {"LIST"}, false, false},
+        ArgumentsCase{"OnlyEcholist", {"LIST"}, 0, kConverted,
+                      {"LIST"}, false, false},
+        ArgumentsCase{"EcholistAndAscii", {"LIST", "A.ASC"}, 0, kConverted,
+                      {"A.ASC", "LIST"}, true, false},
+        ArgumentsCase{"AllThree", {"LIST", "A.ASC", "A.ANS"}, 0, kConverted,
+                      {"A.ANS", "A.ASC", "LIST"}, true, true},
+        ArgumentsCase{"FiveArguments", {"LIST", "A.ASC", "A.ANS", "X", "Y"}, 0,
+                      kConverted, {"A.ANS", "A.ASC", "LIST"}, true, true},
+        ArgumentsCase{"EmptyAsciiPath", {"LIST", ""}, 2, cannot("Open", ""),
+                      {"LIST"}, false, false}),
+    CaseName());
+// clang-format on
+
+// --help and --version alone on the line; any other use of those words is a
+// path as before.
+struct InformationCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string out_starts_with;
+};
+
+class InformationTest : public ProgramTest,
+                        public ::testing::WithParamInterface<InformationCase> {
+};
+
+TEST_P(InformationTest, PrintsToStandardOutputOnly) {
+  ProgramRun result = run(GetParam().args);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.substr(0, GetParam().out_starts_with.size()),
+            GetParam().out_starts_with);
+  ASSERT_FALSE(result.out.empty());
+  EXPECT_EQ(result.out.back(), '\n');
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+  EXPECT_EQ(files(), std::vector<std::string>{"LIST"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, InformationTest,
+    ::testing::Values(InformationCase{"Help",
+                                      {"--help"},
+                                      "Usage: korvant ECHOLIST [ASCII-BULLETIN "
+                                      "[ANSI-BULLETIN]]\n"},
+                      InformationCase{
+                          "Version", {"--version"}, kProduct + "\n"}),
+    CaseName());
+
+TEST_F(ProgramTest, HelpNamesEveryExitStatusAndNoColor) {
+  std::string help = run({"--help"}).out;
+  for (const char* text :
+       {"ECHOLIST", "ASCII-BULLETIN", "ANSI-BULLETIN", "NO_COLOR", "\n  0  ",
+        "\n  1  ", "\n  2  ", "\n  3  "}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(ProgramTest, VersionNamesTheLicenceAndItsWarranty) {
+  std::string version = run({"--version"}).out;
+  for (const char* text : {"\nCopyright (c) 2026 The KORVANT authors\n",
+                           "License MIT", "NO WARRANTY"}) {
+    EXPECT_NE(version.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(ProgramTest, OptionWordsAmongOtherArgumentsArePaths) {
+  ProgramRun result = run({"--help", "A.ASC"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(visible(result.err), visible(cannot("Open", "--help")));
+  EXPECT_EQ(result.out, "");
+
+  write_file(dir_.file("--version"), kEcholist);
+  result = run({"./--version", "A.ASC"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kConverted));
+  EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
+}
+
+#ifdef __linux__
+TEST_F(ProgramTest, HelpOnFullDiskFails) {
+  ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >/dev/full", {"--help"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
+}
+#endif
+
+TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {
+  ProgramRun result =
+      run({kSource + "/examples/ECHOLIST.BBS", "GTLIST.ASC", "GTLIST.ANS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(file("GTLIST.ASC"),
+            read_file(kSource + "/tests/golden/GTLIST.ASC"));
+  EXPECT_EQ(file("GTLIST.ANS"),
+            read_file(kSource + "/tests/golden/GTLIST.ANS"));
+}
+
+// A sparse echolist past 4 GiB whose text ends early with 0x1A: a build
+// without 64-bit file sizes could neither open nor measure it. Its lines
+// lie at the very start, so every percentage is 0.
+TEST_F(ProgramTest, ConvertsEcholistPastFourGibibytes) {
+  constexpr std::uintmax_t kSize = (std::uintmax_t{1} << 32) + 4096;
+  fs::resize_file(system_path(dir_.file("LIST")), kSize);
+  ASSERT_EQ(fs::file_size(system_path(dir_.file("LIST"))), kSize);
+  ProgramRun result = run({"LIST", "A.ASC", "A.ANS"});
+  EXPECT_EQ(result.status, 0);
+  const std::string zero = "\rPercent Complete: 0%";
+  EXPECT_EQ(visible(result.err),
+            visible(kStandby + zero + zero + zero + zero + kThankYou));
+  EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
+  EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+
+// Names outside ASCII (UTF-8 here) reach the file system exactly as given.
+const std::string kEcholistName =
+    "\xC3\x89"
+    "CHOLISTE.BBS";                                         // ÉCHOLISTE.BBS
+const std::string kAsciiName = "BULLETIN-\xC3\x98.ASC";     // BULLETIN-Ø.ASC
+const std::string kAnsiName = "BULLETIN-\xE2\x82\xAC.ANS";  // BULLETIN-€.ANS
+
+TEST_F(ProgramTest, UsesNonAsciiPathsAsGiven) {
+  write_file(dir_.file(kEcholistName), kEcholist);
+  ProgramRun result = run({kEcholistName, kAsciiName, kAnsiName});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kConverted));
+  EXPECT_EQ(visible(file(kAsciiName)), visible(kAsciiBulletin));
+  EXPECT_EQ(visible(file(kAnsiName)), visible(kAnsiBulletin));
+  EXPECT_EQ(files(), (std::vector<std::string>{kAsciiName, kAnsiName, "LIST",
+                                               kEcholistName}));
+}
+
+TEST_F(ProgramTest, ShowsNonAsciiPathAsTheConsoleCan) {
+  ProgramRun result = run({kEcholistName});
+  EXPECT_EQ(result.status, 2);
+#ifdef _WIN32
+  // The console's code page here is 437, in which É is 0x90.
+  EXPECT_EQ(visible(result.err), visible(cannot("Open",
+                                                "\x90"
+                                                "CHOLISTE.BBS")));
+#else
+  EXPECT_EQ(visible(result.err), visible(cannot("Open", kEcholistName)));
+#endif
+}
+}  // namespace
+}  // namespace korvant

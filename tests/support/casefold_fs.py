@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Mounts FOLDER at MOUNTPOINT with names that ignore case, as a Samba share,
+FAT, exFAT or ext4 with casefold do: NEW.ASC and new.asc are one file.
+
+    casefold_fs.py FOLDER MOUNTPOINT
+
+Runs in the foreground until the mount point is unmounted. Inode numbers
+are the folder's own, so that a file has one identity under every
+spelling."""
+
+import errno
+import os
+import sys
+
+from fusepy import FUSE, FuseOSError, Operations
+
+
+class CaseFolding(Operations):
+    def __init__(self, root):
+        self.root = root
+
+    def _real(self, path):
+        """The backing path, each part matched without regard to case."""
+        real = self.root
+        for part in [p for p in path.split("/") if p]:
+            try:
+                names = os.listdir(real)
+            except OSError:
+                names = []
+            match = next((n for n in names if n.lower() == part.lower()), part)
+            real = os.path.join(real, match)
+        return real
+
+    def getattr(self, path, fh=None):
+        try:
+            st = os.lstat(self._real(path)) if fh is None else os.fstat(fh)
+        except OSError as error:
+            raise FuseOSError(error.errno)
+        keys = ("st_mode", "st_ino", "st_nlink", "st_uid", "st_gid", "st_size",
+                "st_atime", "st_mtime", "st_ctime")
+        return {key: getattr(st, key) for key in keys}
+
+    def readdir(self, path, fh):
+        return [".", ".."] + os.listdir(self._real(path))
+
+    def open(self, path, flags):
+        return os.open(self._real(path), flags)
+
+    def create(self, path, mode, fi=None):
+        return os.open(self._real(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
+                       mode)
+
+    def read(self, path, size, offset, fh):
+        return os.pread(fh, size, offset)
+
+    def write(self, path, data, offset, fh):
+        return os.pwrite(fh, data, offset)
+
+    def truncate(self, path, length, fh=None):
+        if fh is None:
+            os.truncate(self._real(path), length)
+        else:
+            os.ftruncate(fh, length)
+
+    def flush(self, path, fh):
+        return 0
+
+    def fsync(self, path, datasync, fh):
+        os.fsync(fh)
+        return 0
+
+    def release(self, path, fh):
+        os.close(fh)
+        return 0
+
+    def unlink(self, path):
+        os.unlink(self._real(path))
+
+    def rename(self, old, new):
+        os.rename(self._real(old), self._real(new))
+
+    def link(self, target, source):
+        os.link(self._real(source), self._real(target))
+
+    def chmod(self, path, mode):
+        os.chmod(self._real(path), mode)
+
+    def chown(self, path, uid, gid):
+        os.chown(self._real(path), uid, gid)
+
+    def utimens(self, path, times=None):
+        os.utime(self._real(path), times)
+
+    def mkdir(self, path, mode):
+        os.mkdir(self._real(path), mode)
+
+    def rmdir(self, path):
+        os.rmdir(self._real(path))
+
+    def statfs(self, path):
+        st = os.statvfs(self._real(path))
+        keys = ("f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail",
+                "f_ffree", "f_files", "f_flag", "f_frsize", "f_namemax")
+        return {key: getattr(st, key) for key in keys}
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    FUSE(CaseFolding(sys.argv[1]), sys.argv[2], foreground=True, use_ino=True,
+         nothreads=True)

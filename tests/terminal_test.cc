@@ -1,0 +1,76 @@
+// Runs korvant with standard error on a terminal: colours, and the
+// terminal's own colour given back.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/program_fixture.h"
+#include "support/run_program.h"
+#include "support/samples.h"
+#include "support/system_path.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+// Console bytes when standard error is a terminal.
+struct TerminalCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+};
+
+class TerminalTest : public ProgramTest,
+                     public ::testing::WithParamInterface<TerminalCase> {};
+
+TEST_P(TerminalTest, ShowsMessagesInColor) {
+  std::vector<std::string> args = with_program(GetParam().args);
+  ProgramRun result = run_on_terminal(args, dir_.path());
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(visible(result.err), visible(GetParam().console));
+}
+
+std::string colored_progress(const std::string& percent) {
+  return kConsoleWhite + "\rPercent Complete: " + kConsoleYellow + percent +
+         kConsoleLightBlue + "%";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Color, TerminalTest,
+    ::testing::Values(
+        TerminalCase{"Usage",
+                     {},
+                     1,
+                     kConsoleLightRed + "\n\n\rInsuffecient Parameters" +
+                         kConsoleWhite +
+                         "\n\r\aKORVANT <ECHOLIST> <ASCII BULLETIN> <ANSI "
+                         "BULLETIN>\n\rie. " +
+                         kConsoleYellow +
+                         "KORVANT C:\\GT\\ECHOLIST.BBS D:\\GENERAL\\24  "
+                         "D:\\GENERAL\\24.CBS\n\n\r" +
+                         kConsoleDefault},
+        TerminalCase{"Conversion",
+                     {"LIST", "A.ASC"},
+                     0,
+                     kConsoleYellow + kStandby + colored_progress("46") +
+                         colored_progress("86") + colored_progress("92") +
+                         colored_progress("100") + kConsoleWhite + kThankYou +
+                         kConsoleDefault},
+        TerminalCase{
+            "CannotOpen",
+            {"MISSING"},
+            2,
+            kConsoleRed + cannot("Open", "MISSING") + kConsoleDefault}),
+    CaseName());
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace korvant
