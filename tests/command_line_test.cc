@@ -112,6 +112,43 @@ INSTANTIATE_TEST_SUITE_P(
                           "Version", {"--version"}, kProduct + "\n"}),
     CaseName());
 
+// The golden texts are written out by hand, with @VERSION@ for the
+// project's one version number.
+std::string golden_text(const std::string& name) {
+  std::string text = read_file(kSource + "/tests/golden/" + name);
+  std::size_t at = text.find("@VERSION@");
+  if (at != std::string::npos) text.replace(at, 9, KORVANT_PROJECT_VERSION);
+  return text;
+}
+
+struct WholeTextCase {
+  const char* name;
+  bool update;  // korvant-update rather than korvant
+  const char* option;
+  const char* golden;
+};
+
+class WholeTextTest : public ProgramTest,
+                      public ::testing::WithParamInterface<WholeTextCase> {};
+
+TEST_P(WholeTextTest, PrintsTheDocumentedTextWhole) {
+  const WholeTextCase& c = GetParam();
+  ProgramRun result = c.update ? run_update({c.option}) : run({c.option});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, golden_text(c.golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, WholeTextTest,
+    ::testing::Values(
+        WholeTextCase{"Help", false, "--help", "korvant-help.txt"},
+        WholeTextCase{"Version", false, "--version", "korvant-version.txt"},
+        WholeTextCase{"UpdateHelp", true, "--help", "korvant-update-help.txt"},
+        WholeTextCase{"UpdateVersion", true, "--version",
+                      "korvant-update-version.txt"}),
+    CaseName());
+
 TEST_F(ProgramTest, HelpNamesEveryExitStatusAndNoColor) {
   std::string help = run({"--help"}).out;
   for (const char* text :
@@ -148,6 +185,35 @@ TEST_F(ProgramTest, HelpOnFullDiskFails) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
 }
+#endif
+
+#ifndef _WIN32
+// Standard output closed is no place for the text either.
+TEST_F(ProgramTest, InformationWithStandardOutputClosedFails) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >&-", {option});
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
+    result = run_in_shell("exec \"$0\" \"$@\" >&-", {option}, true);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.err, "korvant-update: standard output: cannot write\n");
+  }
+}
+
+#ifdef __linux__
+// /proc files report a size of 0 yet have lines: no ratio can be shown.
+// The environment given is the file: an E line, then a line without LF.
+TEST_F(ProgramTest, FileOfNoSizeWithLinesShowsNoPercentage) {
+  ProgramRun result = run_in_shell("exec env -i 'E##/=\n' B=text \"$0\" \"$@\"",
+                                   {"/proc/self/environ", "A.ASC"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(visible(result.err), visible(kStandby + kThankYou));
+  EXPECT_EQ(visible(file("A.ASC")),
+            visible(golden_ascii_header() + crlf(std::string("\0B=text\0", 8) +
+                                                 "\n" + bars(79) + "\n")));
+}
+#endif
 #endif
 
 TEST_F(ProgramTest, ConvertsBundledSampleToGoldenBulletins) {

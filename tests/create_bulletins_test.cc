@@ -38,11 +38,11 @@ struct Converted {
 };
 
 Converted convert(ByteSource& source, std::optional<std::uint64_t> size,
-                  ByteSink* ascii_sink = nullptr,
-                  ByteSink* ansi_sink = nullptr) {
+                  ByteSink* ascii_sink = nullptr, ByteSink* ansi_sink = nullptr,
+                  bool ansi_open = true) {
   MemorySink console_sink;
   Console console(console_sink, false);
-  MemoryBulletins bulletins(true, true, ascii_sink, ansi_sink);
+  MemoryBulletins bulletins(true, ansi_open, ascii_sink, ansi_sink);
   DosTextReader reader(source);
   Converted result;
   Conversion conversion =
@@ -114,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
                  kBrightYellow + "line\n" + kBrightYellow + "\n"},
         BodyCase{"LastLineWithoutLf", "E##/\nend", "end",
                  kBrightYellow + "end"},
+        // Pieces too short to hold the bytes that make an entry, each
+        // followed by a '/' where position 3 would be; a long tail keeps
+        // them whole in the reader's chunk.
+        BodyCase{"ShortPiecesStartingWithE",
+                 "E##/\nE\nx/\nE1\n/\nE12\n" + std::string(200, '.'),
+                 "E\nx/\nE1\n/\nE12\n" + std::string(148, '.') +
+                     std::string(52, '.'),
+                 kBrightYellow + "E\n" + kBrightYellow + "x/\n" +
+                     kBrightYellow + "E1\n" + kBrightYellow + "/\n" +
+                     kBrightYellow + "E12\n" + kBrightYellow +
+                     std::string(148, '.') + kBrightYellow +
+                     std::string(52, '.')},
         BodyCase{"NulInTextLine", "E##/\n" + std::string("a\0b\n", 4),
                  std::string("a\0b\n", 4),
                  kBrightYellow + std::string("a\0b\n", 4)}),
@@ -140,6 +152,17 @@ TEST(ConversionFailureTest, ReadErrorEndsBodyAsTheEndWould) {
   EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin("ab\n")));
   EXPECT_EQ(visible(result.ansi),
             visible(ansi_bulletin(kBrightYellow + "ab\n")));
+}
+
+// The bytes read before the failure are the echolist's too: a line that
+// the failure cut off is converted as a last line without LF.
+TEST(ConversionFailureTest, ReadErrorKeepsTheCutLine) {
+  FailingSource source("E##/\nab\ncd");
+  Converted result = convert(source, 100);
+  EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
+  EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin("ab\ncd")));
+  EXPECT_EQ(visible(result.ansi), visible(ansi_bulletin(kBrightYellow + "ab\n" +
+                                                        kBrightYellow + "cd")));
 }
 
 // An echolist whose bulletins take many write batches.
@@ -171,6 +194,22 @@ TEST(ConversionFailureTest, FailedBulletinDoesNotStopTheOther) {
     EXPECT_EQ(full.bytes.size(), 1000u) << "the sink took nothing";
     EXPECT_EQ(full.bytes, lost.substr(0, full.bytes.size()));
   }
+}
+
+TEST(ConversionFailureTest, StopsSoonWhenTheOnlyBulletinFailed) {
+  const std::string echolist = long_echolist();
+  MemorySource source(echolist);
+  FullSink ascii_full(1000);
+  Converted result =
+      convert(source, echolist.size(), &ascii_full, nullptr, false);
+  EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
+  EXPECT_LT(result.position, echolist.size() / 10);
+}
+
+TEST(ConversionCountTest, CountsTheEntryLinesOfTheBody) {
+  Converted result =
+      convert("E##/ preamble\n" + kEntry + "\ntext\nFA/0001 x\nE01/002\n");
+  EXPECT_EQ(result.entry_lines, 3u);
 }
 
 TEST(ConversionFailureTest, StopsSoonWhenEveryBulletinFailed) {

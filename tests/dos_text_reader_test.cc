@@ -162,6 +162,31 @@ TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
   }
 }
 
+// A terminal gives the end of input once (Ctrl-D) and then more input:
+// the reader must stop at the first end, never ask for more.
+class TerminalSource : public ByteSource {
+ public:
+  ReadResult read(char* buffer, std::size_t capacity) override {
+    ++reads;
+    std::string typed = reads == 1 ? "E##/\nab\n" : reads == 2 ? "" : "cd\n";
+    std::size_t n = typed.copy(buffer, capacity);
+    return ReadResult{n, false};
+  }
+  int reads = 0;
+};
+
+TEST(DosTextReaderTest, StopsAtTheFirstEndOfInput) {
+  TerminalSource source;
+  DosTextReader reader(source);
+  LinePiece line;
+  ASSERT_EQ(reader.read_line(line), ReadOutcome::kLine);
+  ASSERT_EQ(reader.read_line(line), ReadOutcome::kLine);
+  EXPECT_EQ(line.text(), "ab");
+  EXPECT_EQ(reader.read_line(line), ReadOutcome::kEnd);
+  EXPECT_EQ(reader.read_line(line), ReadOutcome::kEnd);
+  EXPECT_EQ(source.reads, 2);
+}
+
 // The bytes read before the failure are part of the echolist: a line cut
 // off by it comes as a last line without LF, then the error.
 TEST(DosTextReaderTest, ReportsReadErrorAfterWhatWasRead) {

@@ -87,5 +87,23 @@ INSTANTIATE_TEST_SUITE_P(
                          kConsoleLightBlue + "%" + kConsoleDefault}),
     CaseName());
 
+// Every byte of a file of a prime size, so that no percentage falls on a
+// round position: the line must show what the rule gives at that byte,
+// from the first position at which a value is due to the last.
+TEST(ShowProgressTest, ShowsTheRulesPercentageAtEveryByte) {
+  constexpr std::uint64_t kSize = 20011;
+  MemorySink sink;
+  Console console(sink, false);
+  ProgressLine progress(console);
+  std::string expected;
+  for (std::uint64_t position = 1; position <= kSize; ++position) {
+    progress.show_progress(position, kSize);
+    float ratio = static_cast<float>(position) / static_cast<float>(kSize);
+    expected += "\rPercent Complete: " + printf_text(ratio * 100.0f) + "%";
+  }
+  console.finish();
+  EXPECT_TRUE(sink.bytes == expected) << "the line lags behind the rule";
+}
+
 }  // namespace
 }  // namespace korvant

@@ -1,6 +1,8 @@
 // Runs korvant with standard error on a terminal: colours, and the
 // terminal's own colour given back.
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,18 @@ struct TerminalCase {
   std::vector<std::string> args;
   int status;
   std::string console;
+  std::vector<std::string> environment = kColorTerminal;
+  bool update = false;  // korvant-update rather than korvant
 };
 
 class TerminalTest : public ProgramTest,
                      public ::testing::WithParamInterface<TerminalCase> {};
 
 TEST_P(TerminalTest, ShowsMessagesInColor) {
-  std::vector<std::string> args = with_program(GetParam().args);
-  ProgramRun result = run_on_terminal(args, dir_.path());
+  const TerminalCase& c = GetParam();
+  std::vector<std::string> args =
+      c.update ? with_update(c.args) : with_program(c.args);
+  ProgramRun result = run_on_terminal(args, dir_.path(), c.environment);
   EXPECT_EQ(result.status, GetParam().status);
   EXPECT_EQ(visible(result.err), visible(GetParam().console));
 }
@@ -64,11 +70,40 @@ INSTANTIATE_TEST_SUITE_P(
                          colored_progress("86") + colored_progress("92") +
                          colored_progress("100") + kConsoleWhite + kThankYou +
                          kConsoleDefault},
-        TerminalCase{
-            "CannotOpen",
-            {"MISSING"},
-            2,
-            kConsoleRed + cannot("Open", "MISSING") + kConsoleDefault}),
+        TerminalCase{"CannotOpen",
+                     {"MISSING"},
+                     2,
+                     kConsoleRed + cannot("Open", "MISSING") + kConsoleDefault},
+        // The variables come from the process's own environment.
+        TerminalCase{"DumbTerminal",
+                     {"LIST", "A.ASC"},
+                     0,
+                     kConverted,
+                     {"TERM=dumb", "NO_COLOR="}},
+        TerminalCase{"NoColorSet",
+                     {"LIST", "A.ASC"},
+                     0,
+                     kConverted,
+                     {"TERM=xterm", "NO_COLOR=1"}},
+        // On a terminal, an update shows its progress as korvant does, and
+        // a failure in red on a line of its own.
+        TerminalCase{"Update",
+                     {"LIST", "A.ASC", "A.ANS"},
+                     0,
+                     kConsoleYellow + kStandby + colored_progress("46") +
+                         colored_progress("86") + colored_progress("92") +
+                         colored_progress("100") + kConsoleWhite + kThankYou +
+                         kConsoleDefault,
+                     kColorTerminal,
+                     true},
+        TerminalCase{"UpdateFails",
+                     {"MISSING", "A.ASC", "A.ANS"},
+                     2,
+                     kConsoleRed + "\n\rkorvant-update: MISSING: " +
+                         std::strerror(ENOENT) +
+                         "; the old bulletins were kept\n\r" + kConsoleDefault,
+                     kColorTerminal,
+                     true}),
     CaseName());
 #endif  // _WIN32
 

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "io/files.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/listings.h"
@@ -70,6 +75,17 @@ struct UpdateCase {
   std::vector<std::string> files;  // the folder afterwards, hidden ones too
   Start start = Start::kArguments;
 };
+
+// The system's words for the errors that the cases meet.
+#ifdef _WIN32
+const std::string kNoSuchFile = system_error_text(ERROR_FILE_NOT_FOUND);
+const std::string kNoSuchFolder = system_error_text(ERROR_PATH_NOT_FOUND);
+const std::string kIsFolder = system_error_text(ERROR_ACCESS_DENIED);
+#else
+const std::string kNoSuchFile = system_error_text(ENOENT);
+const std::string kNoSuchFolder = system_error_text(ENOENT);
+const std::string kIsFolder = system_error_text(EISDIR);
+#endif
 
 std::string kept(const std::string& line) {
   return "korvant-update: " + line + "; the old bulletins were kept\n";
@@ -252,7 +268,7 @@ std::vector<UpdateCase> update_cases() {
                  Holds::kNew, Holds::kNew, kPair},
       UpdateCase{"MissingList", old_stale_pair, small,
                  {"MISSING", "A.ASC", "A.ANS"},
-                 2, kept("MISSING: " + std::string(std::strerror(ENOENT))),
+                 2, kept("MISSING: " + kNoSuchFile),
                  Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"AsciiIsTheList", nullptr, small,
                  {"LIST", "LIST", "A.ANS"},
@@ -268,17 +284,17 @@ std::vector<UpdateCase> update_cases() {
                  Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"AsciiFolderMissing", old_stale_pair, small,
                  {"LIST", "NO/A.ASC", "A.ANS"},
-                 2, kept("NO/A.ASC.lock: " + std::string(std::strerror(ENOENT))),
+                 2, kept("NO/A.ASC.lock: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST"}},
       UpdateCase{"AnsiFolderMissing", old_stale_pair, small,
                  {"LIST", "A.ASC", "NO/A.ANS"},
-                 2, kept("NO/A.ANS: " + std::string(std::strerror(ENOENT))),
+                 2, kept("NO/A.ANS: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kPair},
       // The ASCII bulletin is in place before the ANSI one fails: it must
       // come back.
       UpdateCase{"AnsiCannotBeReplaced", make_subdirectory, small,
                  {"LIST", "A.ASC", "SUB"},
-                 3, kept("SUB: " + std::string(std::strerror(EISDIR))),
+                 3, kept("SUB: " + kIsFolder),
                  Holds::kOld, Holds::kOld,
                  {"A.ANS", "A.ASC", "A.ASC.lock", "LIST", "SUB"}},
       UpdateCase{"NoPaths", nullptr, small, {"LIST"},
@@ -325,7 +341,7 @@ std::vector<UpdateCase> update_cases() {
   cases.push_back(UpdateCase{
       "ListUnreadable", old_stale_pair, small,
       {"/proc/self/mem", "A.ASC", "A.ANS"},
-      3, kept("/proc/self/mem: " + std::string(std::strerror(EIO))),
+      3, kept("/proc/self/mem: " + system_error_text(EIO)),
       Holds::kOld, Holds::kOld, kPair});
 #endif
   // clang-format on

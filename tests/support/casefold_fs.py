@@ -6,7 +6,8 @@ FAT, exFAT or ext4 with casefold do: NEW.ASC and new.asc are one file.
 
 Runs in the foreground until the mount point is unmounted. Inode numbers
 are the folder's own, so that a file has one identity under every
-spelling."""
+spelling. When CASEFOLD_FAIL_CLOSE is set, closing a file whose name holds
+it fails with ENOSPC, as a share that reports a full quota only then."""
 
 import errno
 import os
@@ -63,6 +64,9 @@ class CaseFolding(Operations):
             os.ftruncate(fh, length)
 
     def flush(self, path, fh):
+        failing = os.environ.get("CASEFOLD_FAIL_CLOSE")
+        if failing and failing in path:
+            raise FuseOSError(errno.ENOSPC)
         return 0
 
     def fsync(self, path, datasync, fh):

@@ -1,0 +1,144 @@
+// Runs both programs where a mount makes one file answer to two names (a
+// folder that ignores case, a bind mount), where closing a file fails (a
+// share that reports a full quota only then), and on a small disk that
+// fills up. Each case runs in a mount namespace of its own, which ends with
+// it; where one cannot be made, the case is skipped and says why.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/listings.h"
+#include "support/program_fixture.h"
+
+#ifdef __linux__
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+// The status with which a case's set-up says it cannot be made here.
+constexpr int kCannotMount = 77;
+
+// What a case mounts before the program runs, as shell commands, and what
+// it does once the program has ended.
+struct Mount {
+  std::string before;
+  std::string after;
+};
+
+// BACK seen through CI, a folder that ignores case.
+const Mount kCaseFolding = {
+    "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit 77; "
+    "mkdir -p BACK CI && { CASEFOLD_FAIL_CLOSE=FAIL /usr/bin/python3 "
+    "\"$SOURCE/tests/support/casefold_fs.py\" BACK CI & } && "
+    "for i in $(seq 100); do mountpoint -q CI && break; sleep 0.05; done; "
+    "mountpoint -q CI || exit 77; ",
+    "umount CI; wait; "};
+
+// SRC seen again through ALIAS.
+const Mount kBind = {
+    "mkdir -p SRC ALIAS && mount --bind SRC ALIAS || exit 77; ", ""};
+
+// A disk of 512 KiB holding yesterday's bulletins; what it holds afterwards
+// is copied to KEPT.
+const Mount kSmallDisk = {
+    "mkdir -p DISK KEPT && mount -t tmpfs -o size=512k tmpfs DISK || exit 77; "
+    "cp A.ASC A.ANS DISK/; ",
+    "cp -a DISK/. KEPT/; "};
+
+struct MountCase {
+  const char* name;
+  const Mount* mount;
+  bool update;  // korvant-update rather than korvant
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+  std::string folder;              // where the bulletins were named
+  std::vector<std::string> files;  // what that folder holds afterwards
+};
+
+class MountTest : public ProgramTest,
+                  public ::testing::WithParamInterface<MountCase> {};
+
+TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
+  const MountCase& c = GetParam();
+  write_file(dir_.file("LIST"), large_listing().echolist);
+  write_file(dir_.file("A.ASC"), kStaleAscii);
+  write_file(dir_.file("A.ANS"), kStaleAnsi);
+  std::string script = "SOURCE=\"$1\"; shift; " + c.mount->before +
+                       "\"$0\" \"$@\"; status=$?; " + c.mount->after +
+                       "exit $status";
+  std::vector<std::string> argv =
+      c.update ? with_update(c.args) : with_program(c.args);
+  argv.insert(argv.begin() + static_cast<long>(argv.size() - c.args.size()),
+              kSource);
+  argv.insert(argv.begin(), {"unshare", "-rm", "/bin/sh", "-c", script});
+  // unshare is looked up on PATH by the shell that runs it.
+  argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});
+  ProgramRun result = run_program(argv, dir_.path());
+  if (result.status == kCannotMount || result.status == 1) {
+    if (result.err.find("unshare") != std::string::npos ||
+        result.status == kCannotMount) {
+      GTEST_SKIP() << "no mount namespace or FUSE here: " << result.err;
+    }
+  }
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(visible(result.err), visible(c.err));
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dir_.file(c.folder))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, c.files) << "a file was left behind or lost";
+  if (c.folder == "KEPT") {
+    EXPECT_TRUE(file("KEPT/A.ASC") == kStaleAscii) << "the old ASCII changed";
+    EXPECT_TRUE(file("KEPT/A.ANS") == kStaleAnsi) << "the old ANSI changed";
+  }
+}
+
+std::string update_kept(const std::string& line) {
+  return "korvant-update: " + line + "; the old bulletins were kept\n";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Mounts, MountTest,
+    ::testing::Values(
+        MountCase{"CaseFoldingNamesOneFile", &kCaseFolding, false,
+                  {"LIST", "CI/new.asc", "CI/NEW.ASC"},
+                  2, cannot("Open", "CI/NEW.ASC"), "BACK", {}},
+        MountCase{"CaseFoldingNamesOneFileForUpdate", &kCaseFolding, true,
+                  {"LIST", "CI/new.asc", "CI/NEW.ASC"},
+                  2, update_kept("CI/NEW.ASC: is the ASCII bulletin under "
+                                 "another name"),
+                  "BACK", {"new.asc.lock"}},
+        MountCase{"CloseFails", &kCaseFolding, false, {"LIST", "CI/FAIL.ASC"},
+                  3, large_listing().console + cannot("Write", "CI/FAIL.ASC"),
+                  "BACK", {"FAIL.ASC"}},
+        MountCase{"CloseFailsForUpdate", &kCaseFolding, true,
+                  {"LIST", "CI/FAIL.ASC"},
+                  3, update_kept("CI/FAIL.ASC: No space left on device"),
+                  "BACK", {"FAIL.ASC.lock"}},
+        MountCase{"BindMountNamesOneFile", &kBind, false,
+                  {"LIST", "SRC/n", "ALIAS/n"},
+                  2, cannot("Open", "ALIAS/n"), "SRC", {}},
+        MountCase{"BindMountNamesOneFileForUpdate", &kBind, true,
+                  {"LIST", "SRC/n", "ALIAS/n"},
+                  2, update_kept("ALIAS/n: is the ASCII bulletin under "
+                                 "another name"),
+                  "SRC", {"n.lock"}},
+        MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
+                  {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
+                  3, update_kept("DISK/A.ASC: No space left on device"),
+                  "KEPT", {"A.ANS", "A.ASC", "A.ASC.lock"}}),
+    CaseName());
+// clang-format on
+
+}  // namespace
+}  // namespace korvant
+#endif  // __linux__
