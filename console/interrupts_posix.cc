@@ -13,10 +13,10 @@ volatile std::sig_atomic_t g_shown_color = -1;
 
 namespace {
 
-// The signals after which a shell, not this program, gets the terminal.
-constexpr int kEndings[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Every signal the handlers take, for holding them all at once.
+// The signals the handlers take: first those after which a shell, not
+// this program, gets the terminal, then stopping and continuing.
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr std::size_t kEndingCount = 4;
 constexpr std::size_t kStopIndex = 4;
 constexpr std::size_t kContinueIndex = 5;
 
@@ -109,7 +109,7 @@ sigset_t handled_set() {
 
 InterruptHandling::InterruptHandling(bool color) {
   g_color = color ? 1 : 0;
-  for (std::size_t i = 0; i < sizeof kEndings / sizeof(int); ++i) {
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
     take(i, end_by_signal, static_cast<int>(SA_RESETHAND));
   }
   // Stopping and continuing change nothing but the colour.
