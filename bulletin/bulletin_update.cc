@@ -44,8 +44,21 @@ std::string sibling_name(const std::string& path, const char* kind,
   return name;
 }
 
+// Seeded from the clock and where the stack lies, not std::random_device,
+// which would tie the package to the newest C library for arc4random().
 std::uint32_t random_tag() {
-  static std::mt19937 random{std::random_device{}()};
+  static std::mt19937 random = [] {
+    int here = 0;
+    auto now = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    auto place =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&here));
+    std::seed_seq seed{static_cast<std::uint32_t>(now),
+                       static_cast<std::uint32_t>(now >> 32),
+                       static_cast<std::uint32_t>(place),
+                       static_cast<std::uint32_t>(place >> 32)};
+    return std::mt19937(seed);
+  }();
   return static_cast<std::uint32_t>(random());
 }
 
