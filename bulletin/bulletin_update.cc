@@ -89,6 +89,8 @@ struct Staged {
 bool stage(Staged& staged, const std::string& bulletin, std::string& reason) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     staged.path = sibling_name(bulletin, "new", random_tag());
+    // An interrupt between creating the file and noting it would leave it.
+    InterruptHold hold;
     if (staged.file.create_new(staged.path)) {
       staged.slot = remove_on_interrupt(staged.path);
       return true;
@@ -195,6 +197,7 @@ void keep_old(Backup& backup, const std::string& bulletin) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = sibling_name(bulletin, "old", random_tag());
     int error = 0;
+    InterruptHold hold;
     if (link_file(bulletin, path, error)) {
       backup.path = path;
       backup.slot = remove_on_interrupt(path);

@@ -146,8 +146,7 @@ class FaultTest : public ProgramTest,
         return run_in_shell("exec \"$0\" \"$@\" <&- 2>&-", args);
       case Via::kRemovedFolder:
         return run_in_shell(
-            "list=$PWD/LIST; mkdir GONE && cd GONE && rmdir ../GONE && "
-            "exec \"$0\" \"$list\" \"$@\"",
+            "mkdir GONE && cd GONE && rmdir ../GONE && exec \"$0\" \"$@\"",
             args);
       case Via::kQuit:
         return interrupt(args, SIGQUIT);
@@ -491,7 +490,8 @@ std::vector<FaultCase> system_faults() {
                 {"/dev/stderr", "A.ASC"},
                 0, "",
                 Left::kHeaderAndRule, Left::kAbsent, Via::kStderrClosed},
-      FaultCase{"WorkingFolderRemoved", nullptr, {"A.ASC", "A.ANS"},
+      FaultCase{"WorkingFolderRemoved", nullptr,
+                {kDir + "/LIST", "A.ASC", "A.ANS"},
                 2, cannot("Open", "A.ASC"),
                 Left::kAbsent, Left::kAbsent, Via::kRemovedFolder},
       FaultCase{"QuitGivesColorBack", nullptr,
@@ -502,12 +502,6 @@ std::vector<FaultCase> system_faults() {
                 {"/dev/stdin", "A.ASC", "A.ANS"},
                 128 + SIGTERM, kConsoleYellow + kStandby + kConsoleDefault,
                 Left::kEmpty, Left::kEmpty, Via::kTerminationInterruptIgnored},
-      FaultCase{"StopAndContinueGiveColorsBack", nullptr,
-                {"/dev/stdin", "A.ASC", "A.ANS"},
-                0, kConsoleYellow + kStandby + kConsoleDefault +
-                       kConsoleYellow + kConsoleWhite + kThankYou +
-                       kConsoleDefault,
-                Left::kComplete, Left::kComplete, Via::kStopAndContinue},
       FaultCase{"SecondRunOnBulletinsBeingWritten", nullptr,
                 {"LIST", "A.ASC", "A.ANS"},
                 2, cannot("Open", "A.ASC"),
@@ -548,6 +542,16 @@ std::vector<FaultCase> system_faults() {
                 Left::kComplete, Left::kComplete, Via::kStderrFull, true},
   };
   for (FaultCase& c : linux_cases) cases.push_back(std::move(c));
+#endif
+#ifndef KORVANT_EMULATOR
+  // qemu-user stops itself for the program's SIGTSTP and now and then
+  // loses the SIGCONT that follows; the emulated runs leave this case out.
+  cases.push_back(FaultCase{
+      "StopAndContinueGiveColorsBack", nullptr,
+      {"/dev/stdin", "A.ASC", "A.ANS"},
+      0, kConsoleYellow + kStandby + kConsoleDefault + kConsoleYellow +
+             kConsoleWhite + kThankYou + kConsoleDefault,
+      Left::kComplete, Left::kComplete, Via::kStopAndContinue});
 #endif
   return cases;
 #endif

@@ -69,13 +69,11 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   write_file(dir_.file("LIST"), large_listing().echolist);
   write_file(dir_.file("A.ASC"), kStaleAscii);
   write_file(dir_.file("A.ANS"), kStaleAnsi);
-  std::string script = "SOURCE=\"$1\"; shift; " + c.mount->before +
+  std::string script = "SOURCE='" + kSource + "'; " + c.mount->before +
                        "\"$0\" \"$@\"; status=$?; " + c.mount->after +
                        "exit $status";
   std::vector<std::string> argv =
       c.update ? with_update(c.args) : with_program(c.args);
-  argv.insert(argv.begin() + static_cast<long>(argv.size() - c.args.size()),
-              kSource);
   argv.insert(argv.begin(), {"unshare", "-rm", "/bin/sh", "-c", script});
   // unshare is looked up on PATH by the shell that runs it.
   argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});

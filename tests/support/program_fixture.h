@@ -19,8 +19,18 @@
 
 namespace korvant::test {
 
+// The programs under test: the static builds of the tarballs instead when
+// the tests run as their "static:" list.
+#ifdef KORVANT_STATIC_BINARY
+const std::string kBinary = absolute_path(
+    testing_static_programs() ? KORVANT_STATIC_BINARY : KORVANT_BINARY);
+const std::string kUpdateBinary =
+    absolute_path(testing_static_programs() ? KORVANT_STATIC_UPDATE_BINARY
+                                            : KORVANT_UPDATE_BINARY);
+#else
 const std::string kBinary = absolute_path(KORVANT_BINARY);
 const std::string kUpdateBinary = absolute_path(KORVANT_UPDATE_BINARY);
+#endif
 // The words that start the program: the binary, behind the emulator that
 // runs it in a cross build.
 const std::vector<std::string> kCommand = program_command(kBinary);

@@ -24,9 +24,18 @@ inline const std::string kNullDevice = "NUL";
 inline const std::string kNullDevice = "/dev/null";
 #endif
 
+// True when the tests run the static programs of the tarballs
+// (KORVANT_TEST_STATIC is set).
+bool testing_static_programs();
+
 // The words that start the program at `binary`: in a cross build, the
-// emulator that runs it (CMAKE_CROSSCOMPILING_EMULATOR) comes first.
+// emulator that runs it (CMAKE_CROSSCOMPILING_EMULATOR) comes first, with
+// an empty library root for the static programs.
 std::vector<std::string> program_command(const std::string& binary);
+
+// `err` without the line qemu-user adds when a signal ends the program it
+// runs ("qemu: uncaught target signal 3 (Quit) - core dumped").
+std::string without_emulator_notes(std::string err);
 
 // Runs `argv` (program path first, all of it UTF-8) in `directory`, with
 // standard input from `stdin_path`.

@@ -229,6 +229,7 @@ ProgramRun LiveProgram::finish() {
   if (read == Read::kTimedOut) kill(pid_, SIGKILL);
   run_.status = wait_status(pid_);
   pid_ = -1;
+  run_.err = without_emulator_notes(run_.err);
   return run_;
 }
 
