@@ -34,8 +34,8 @@ constexpr std::string_view kHelpText =
     "Exit status:\n"
     "  0  the conversion is complete\n"
     "  1  no echolist was named\n"
-    "  2  a file could not be opened or created, or a bulletin would\n"
-    "     overwrite the echolist or the other bulletin\n"
+    "  2  a file could not be opened or created, a bulletin is the\n"
+    "     echolist or the other bulletin, or another korvant writes it\n"
     "  3  the echolist could not be read or a bulletin could not be\n"
     "     written; the bulletins are incomplete\n";
 
