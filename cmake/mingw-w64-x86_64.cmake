@@ -18,6 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(KORVANT_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 find_program(KORVANT_WINESERVER NAMES wineserver64 wineserver
              PATHS /usr/lib/wine)
+find_program(KORVANT_SETARCH setarch)
 if(KORVANT_WINE)
   # A Wine prefix of the build's own, made once before the first test
   # program is built (tests/CMakeLists.txt): test discovery never waits on
@@ -25,6 +26,13 @@ if(KORVANT_WINE)
   # own debug chatter would bury the test output.
   set(KORVANT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX}
-      ${KORVANT_WINE})
+      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX})
+  # With the address space laid out at random, about one Wine start in two
+  # thousand finds its shared user data page taken ("failed to map the
+  # shared user data: c0000018") and ends with status 1 before the program
+  # runs; setarch -R lays it out the same way every time.
+  if(KORVANT_SETARCH)
+    list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${KORVANT_SETARCH} -R)
+  endif()
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR ${KORVANT_WINE})
 endif()
