@@ -155,17 +155,15 @@ std::optional<UpdateResult> refuse_incomplete(std::uint64_t entries,
                                               const UpdateRequest& request) {
   if (request.force) return std::nullopt;
   if (entries == 0) {
-    return UpdateResult{
-        kLooksIncomplete,
-        request.echolist + ": the new list has no entry line" + kKept};
+    return failed(kLooksIncomplete, request.echolist,
+                  "the new list has no entry line");
   }
   std::uint64_t old_entries = entries_in(request.ascii);
   if (entries * 2 >= old_entries) return std::nullopt;
-  return UpdateResult{
-      kLooksIncomplete,
-      request.echolist + ": the new list has " + std::to_string(entries) +
-          " entry lines, fewer than half of the " +
-          std::to_string(old_entries) + " in " + request.ascii + kKept};
+  return failed(kLooksIncomplete, request.echolist,
+                "the new list has " + std::to_string(entries) +
+                    " entry lines, fewer than half of the " +
+                    std::to_string(old_entries) + " in " + request.ascii);
 }
 
 // A second name for the old ASCII bulletin, so that it can come back if

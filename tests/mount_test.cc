@@ -99,10 +99,6 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   }
 }
 
-std::string update_kept(const std::string& line) {
-  return "korvant-update: " + line + "; the old bulletins were kept\n";
-}
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mounts, MountTest,
@@ -112,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2, cannot("Open", "CI/NEW.ASC"), "BACK", {}},
         MountCase{"CaseFoldingNamesOneFileForUpdate", &kCaseFolding, true,
                   {"LIST", "CI/new.asc", "CI/NEW.ASC"},
-                  2, update_kept("CI/NEW.ASC: is the ASCII bulletin under "
+                  2, kept("CI/NEW.ASC: is the ASCII bulletin under "
                                  "another name"),
                   "BACK", {"new.asc.lock"}},
         MountCase{"CloseFails", &kCaseFolding, false, {"LIST", "CI/FAIL.ASC"},
@@ -120,19 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "BACK", {"FAIL.ASC"}},
         MountCase{"CloseFailsForUpdate", &kCaseFolding, true,
                   {"LIST", "CI/FAIL.ASC"},
-                  3, update_kept("CI/FAIL.ASC: No space left on device"),
+                  3, kept("CI/FAIL.ASC: No space left on device"),
                   "BACK", {"FAIL.ASC.lock"}},
         MountCase{"BindMountNamesOneFile", &kBind, false,
                   {"LIST", "SRC/n", "ALIAS/n"},
                   2, cannot("Open", "ALIAS/n"), "SRC", {}},
         MountCase{"BindMountNamesOneFileForUpdate", &kBind, true,
                   {"LIST", "SRC/n", "ALIAS/n"},
-                  2, update_kept("ALIAS/n: is the ASCII bulletin under "
+                  2, kept("ALIAS/n: is the ASCII bulletin under "
                                  "another name"),
                   "SRC", {"n.lock"}},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
-                  3, update_kept("DISK/A.ASC: No space left on device"),
+                  3, kept("DISK/A.ASC: No space left on device"),
                   "KEPT", {"A.ANS", "A.ASC", "A.ASC.lock"}}),
     CaseName());
 // clang-format on

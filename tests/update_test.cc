@@ -87,10 +87,6 @@ const std::string kNoSuchFolder = system_error_text(ENOENT);
 const std::string kIsFolder = system_error_text(EISDIR);
 #endif
 
-std::string kept(const std::string& line) {
-  return "korvant-update: " + line + "; the old bulletins were kept\n";
-}
-
 const std::string kUsageLine =
     "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
     "ASCII-BULLETIN [ANSI-BULLETIN]\n";
@@ -100,9 +96,6 @@ const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "A.ASC.lock", "LIST"};
 class UpdateTest : public ProgramTest,
                    public ::testing::WithParamInterface<UpdateCase> {
  protected:
-  // Every name in the folder, hidden ones included, sorted.
-  std::vector<std::string> all_files() const { return files(); }
-
   void expect_holds(const std::string& name, Holds holds,
                     const std::string& old_bytes, const std::string& new_bytes,
                     const std::string& others_bytes) {

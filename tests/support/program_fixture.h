@@ -65,6 +65,11 @@ inline std::string cannot(const std::string& what, const std::string& path) {
   return "\a\a\n\n\rCannot " + what + " " + path + "\n\n\r";
 }
 
+// korvant-update's one line on standard error when it kept the old pair.
+inline std::string kept(const std::string& line) {
+  return "korvant-update: " + line + "; the old bulletins were kept\n";
+}
+
 // The fixture echolist: a 16-byte preamble, then four body lines ending at
 // bytes 95, 176, 188 and 204 of 205 (0x1A last).
 const std::string kEcholist = "Echolist\r\nE##/\r\n" + kEntry + "\r\n" +
@@ -110,7 +115,8 @@ class ProgramTest : public ::testing::Test {
     return run_program(with_update(args), dir_.path());
   }
 
-  // Names of the files in the directory, LIST included.
+  // Names of the files in the directory, LIST and hidden ones included,
+  // sorted.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry :
