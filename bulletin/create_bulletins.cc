@@ -152,6 +152,7 @@ Conversion convert_echolist(Console& console, DosTextReader& reader,
     if (outcome != ReadOutcome::kLine) break;
     if (size) progress.show_progress(reader.position(), *size);
     if (write_body_line(pair, line)) ++result.entry_lines;
+    result.last_line_ended = line.lf;
   }
   reader.set_before_refill(nullptr);
 

@@ -26,6 +26,7 @@ enum class ConversionOutcome {
 struct Conversion {
   ConversionOutcome outcome = ConversionOutcome::kDone;  // how it ended
   std::uint64_t entry_lines = 0;  // entries of the body laid out
+  bool last_line_ended = true;    // the body's last line has its LF
 };
 
 // Converts everything `reader` gives into `pair`: header, body and closing

@@ -1,8 +1,9 @@
 // What the process does when it is interrupted (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT; on Windows Ctrl-C, Ctrl-Break, closing the console), stopped
-// (SIGTSTP) or continued (SIGCONT): it removes the files that it must not
-// leave behind and gives the terminal its own colour back, then ends or
-// stops as the signal would have made it.
+// SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF; on
+// Windows Ctrl-C, Ctrl-Break, closing the console), stopped (SIGTSTP) or
+// continued (SIGCONT): it removes the files that it must not leave behind and
+// gives the terminal its own colour back, then ends or stops as the signal
+// would have made it.
 #ifndef KORVANT_CONSOLE_INTERRUPTS_H_
 #define KORVANT_CONSOLE_INTERRUPTS_H_
 
@@ -45,6 +46,11 @@ void restore_mode_on_interrupt(void* console, unsigned long mode);
 
 // Forgets the file of `slot`: it was put in place or removed already.
 void forget_on_interrupt(int slot);
+
+// Ignores every interrupt that would end the process from now on, one
+// held meanwhile included: for a run whose work is done, so that its
+// status tells the truth.
+void ignore_interrupts();
 
 // Holds the interrupts while it lasts: one that arrives meanwhile takes
 // effect when it ends. For steps that must not be cut in two.

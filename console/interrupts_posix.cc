@@ -13,12 +13,15 @@ volatile std::sig_atomic_t g_shown_color = -1;
 
 namespace {
 
-// The signals the handlers take: first those after which a shell, not
-// this program, gets the terminal, then stopping and continuing.
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
-constexpr std::size_t kEndingCount = 4;
-constexpr std::size_t kStopIndex = 4;
-constexpr std::size_t kContinueIndex = 5;
+// The signals the handlers take: first every one that ends a process
+// unless caught and is not a fault of the program's own, then stopping
+// and continuing.
+constexpr int kHandled[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,
+                            SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,
+                            SIGVTALRM, SIGPROF, SIGTSTP, SIGCONT};
+constexpr std::size_t kEndingCount = 10;
+constexpr std::size_t kStopIndex = 10;
+constexpr std::size_t kContinueIndex = 11;
 
 constexpr int kSlots = 8;
 // Paths to remove, each a string of its own that the handler only reads.
@@ -142,6 +145,16 @@ int remove_on_interrupt(const std::string& path) {
 void forget_on_interrupt(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   std::free(g_removals[slot].exchange(nullptr));
+}
+
+void ignore_interrupts() {
+  for (std::size_t i = 0; i < kEndingCount; ++i) {
+    if (!g_installed[i]) continue;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    (void)sigemptyset(&ignore.sa_mask);
+    (void)sigaction(kHandled[i], &ignore, nullptr);
+  }
 }
 
 InterruptHold::InterruptHold() {

@@ -18,6 +18,7 @@ constexpr int kSlots = 8;
 std::atomic<wchar_t*> g_removals[kSlots];
 std::atomic<bool> g_color{false};
 std::atomic<int> g_holds{0};
+std::atomic<bool> g_ignored{false};
 // Set before the handler is installed, and read only by it.
 HANDLE g_console = nullptr;
 DWORD g_saved_mode = 0;
@@ -38,6 +39,8 @@ BOOL WINAPI end_by_event(DWORD event) {
     return FALSE;
   }
   while (g_holds.load() > 0) Sleep(10);
+  // Taken, and dropped: the run's work is done.
+  if (g_ignored.load()) return TRUE;
   remove_registered_files();
   if (g_color.load()) {
     DWORD written = 0;
@@ -85,6 +88,8 @@ void forget_on_interrupt(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   std::free(g_removals[slot].exchange(nullptr));
 }
+
+void ignore_interrupts() { g_ignored = true; }
 
 InterruptHold::InterruptHold() { ++g_holds; }
 

@@ -1,6 +1,6 @@
-// The file system as the programs see it: an echolist opened for reading,
-// bulletins opened for writing, and the calls that put a new bulletin in
-// place, with every failure reported and its reason kept.
+// The file system as korvant sees it: an echolist opened for reading and
+// bulletins opened for writing, with every failure reported and its reason
+// kept. korvant-update's own calls are in update/update_files.h.
 #ifndef KORVANT_IO_FILES_H_
 #define KORVANT_IO_FILES_H_
 
@@ -59,8 +59,8 @@ class InputFile : public ByteSource {
   int error_ = 0;
 };
 
-// A file written in binary mode: a bulletin, opened without truncating it
-// until it is known to be no other file of the run, or a new temporary one.
+// A bulletin written in binary mode, opened without truncating it until it
+// is known to be no other file of the run.
 class OutputFile : public ByteSink {
  public:
   OutputFile() = default;
@@ -72,9 +72,6 @@ class OutputFile : public ByteSink {
   // lock on it that no other writer gets while it lasts; nothing is
   // truncated. False when it cannot be opened or another writer holds it.
   bool open(const std::string& path);
-  // Creates `path`, which must not exist yet; false when that fails. Its
-  // bytes are on the disk itself once close() has succeeded.
-  bool create_new(const std::string& path);
   // Which file is open.
   FileIdentity identity() const;
   // Empties the file, if it is a regular one.
@@ -83,11 +80,7 @@ class OutputFile : public ByteSink {
   // created it: nothing is left of a run that was refused.
   void abandon();
   bool write(const char* data, std::size_t size) override;
-  // Puts every byte written on the disk itself; false when it cannot.
-  bool sync();
   bool close() override;
-  // True when open() or create_new() made the file.
-  bool created() const { return created_; }
   // The system's error code of the last call that failed.
   int error() const { return error_; }
 
@@ -99,45 +92,6 @@ class OutputFile : public ByteSink {
 #endif
   std::string path_;
   bool created_ = false;
-  bool sync_on_close_ = false;
-  int error_ = 0;
-};
-
-// Puts `from` in place of `to` in one step, replacing what `to` held; the
-// bytes are on the disk before the name changes. On failure returns false
-// with the system's error code in `error`.
-bool replace_file(const std::string& from, const std::string& to, int& error);
-
-// Gives the file at `path` a second name, `link`, that must not exist yet.
-bool link_file(const std::string& path, const std::string& link, int& error);
-
-// Removes the name `path`; false when it cannot be removed.
-bool remove_file(const std::string& path);
-
-// True when a file, of any kind, exists at `path`; its identity in
-// `identity`.
-bool file_exists(const std::string& path, FileIdentity& identity);
-
-// A lock that one process holds at a time, on a file kept for the purpose.
-class FileLock {
- public:
-  FileLock() = default;
-  ~FileLock();
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
-  // Opens (or creates) `path` and takes the lock if no one holds it; false
-  // with error() 0 when another process holds it, or with the error code.
-  bool try_lock(const std::string& path);
-  // The system's error code of the last call that failed.
-  int error() const { return error_; }
-
- private:
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int descriptor_ = -1;
-#endif
   int error_ = 0;
 };
 

@@ -48,23 +48,7 @@ bool held_elsewhere(int descriptor) {
   return false;
 }
 
-// Makes a rename in `folder_of(path)` last through a power cut.
-void sync_folder_of(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "."
-                       : slash == 0               ? "/"
-                                                  : path.substr(0, slash);
-  int descriptor = open_retrying(folder.c_str(), O_RDONLY);
-  if (descriptor < 0) return;
-  (void)::fsync(descriptor);
-  (void)::close(descriptor);
-}
-
 }  // namespace
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.exclusive && b.exclusive && a.device == b.device && a.file == b.file;
-}
 
 std::string system_error_text(int code) { return std::strerror(code); }
 
@@ -148,15 +132,6 @@ bool OutputFile::open(const std::string& path) {
   return true;
 }
 
-bool OutputFile::create_new(const std::string& path) {
-  path_ = path;
-  descriptor_ = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  created_ = descriptor_ >= 0;
-  sync_on_close_ = created_;
-  if (!created_) error_ = errno;
-  return created_;
-}
-
 FileIdentity OutputFile::identity() const {
   return identity_of_descriptor(descriptor_);
 }
@@ -207,72 +182,14 @@ bool OutputFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool OutputFile::sync() {
-  if (::fsync(descriptor_) == 0) return true;
-  error_ = errno;
-  return false;
-}
-
 bool OutputFile::close() {
   int descriptor = descriptor_;
   descriptor_ = -1;
   if (descriptor < 0) return true;
-  if (sync_on_close_ && ::fsync(descriptor) != 0) {
-    error_ = errno;
-    (void)::close(descriptor);
-    return false;
-  }
   // A file system that reports a failed write late (NFS, a full quota)
   // reports it here.
   if (::close(descriptor) != 0 && errno != EINTR) {
     error_ = errno;
-    return false;
-  }
-  return true;
-}
-
-bool replace_file(const std::string& from, const std::string& to, int& error) {
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    error = errno;
-    return false;
-  }
-  sync_folder_of(to);
-  return true;
-}
-
-bool link_file(const std::string& path, const std::string& link, int& error) {
-  if (::link(path.c_str(), link.c_str()) == 0) return true;
-  error = errno;
-  return false;
-}
-
-bool remove_file(const std::string& path) {
-  return ::unlink(path.c_str()) == 0;
-}
-
-bool file_exists(const std::string& path, FileIdentity& identity) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return false;
-  identity = identity_of(info);
-  return true;
-}
-
-FileLock::~FileLock() {
-  // Closing the descriptor releases the lock.
-  if (descriptor_ >= 0) (void)::close(descriptor_);
-}
-
-bool FileLock::try_lock(const std::string& path) {
-  if (descriptor_ < 0) {
-    descriptor_ = open_retrying(path.c_str(), O_RDWR | O_CREAT, 0666);
-    if (descriptor_ < 0) {
-      error_ = errno;
-      return false;
-    }
-  }
-  while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    error_ = errno == EWOULDBLOCK || errno == EAGAIN ? 0 : errno;
     return false;
   }
   return true;

@@ -32,21 +32,7 @@ FileIdentity identity_of(HANDLE handle) {
   return identity;
 }
 
-// A bulletin that the BBS is serving is open for a moment: such a failure
-// is worth a few more tries.
-bool is_transient(DWORD error) {
-  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-         error == ERROR_LOCK_VIOLATION;
-}
-
-constexpr int kReplaceTries = 50;
-constexpr DWORD kReplacePauseMs = 100;
-
 }  // namespace
-
-bool same_file(const FileIdentity& a, const FileIdentity& b) {
-  return a.exclusive && b.exclusive && a.device == b.device && a.file == b.file;
-}
 
 std::string system_error_text(int code) {
   wchar_t* text = nullptr;
@@ -136,23 +122,6 @@ bool OutputFile::open(const std::string& path) {
   return true;
 }
 
-// A temporary file may be removed by an interrupt while it is written, so
-// it shares deleting.
-bool OutputFile::create_new(const std::string& path) {
-  HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error_ = static_cast<int>(GetLastError());
-    return false;
-  }
-  created_ = true;
-  sync_on_close_ = true;
-  handle_ = handle;
-  path_ = path;
-  return true;
-}
-
 FileIdentity OutputFile::identity() const {
   return identity_of(as_handle(handle_));
 }
@@ -190,98 +159,15 @@ bool OutputFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool OutputFile::sync() {
-  if (GetFileType(as_handle(handle_)) != FILE_TYPE_DISK ||
-      FlushFileBuffers(as_handle(handle_)) != 0) {
-    return true;
-  }
-  error_ = static_cast<int>(GetLastError());
-  return false;
-}
-
 bool OutputFile::close() {
   void* handle = handle_;
   handle_ = nullptr;
   if (!is_open(handle)) return true;
-  if (sync_on_close_ && FlushFileBuffers(as_handle(handle)) == 0) {
-    error_ = static_cast<int>(GetLastError());
-    (void)CloseHandle(as_handle(handle));
-    return false;
-  }
   if (CloseHandle(as_handle(handle)) == 0) {
     error_ = static_cast<int>(GetLastError());
     return false;
   }
   return true;
-}
-
-bool replace_file(const std::string& from, const std::string& to, int& error) {
-  std::wstring source = wide_from_utf8(from);
-  std::wstring target = wide_from_utf8(to);
-  for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(source.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
-      return true;
-    }
-    DWORD last = GetLastError();
-    if (!is_transient(last) || attempt == kReplaceTries) {
-      error = static_cast<int>(last);
-      return false;
-    }
-    Sleep(kReplacePauseMs);
-  }
-}
-
-bool link_file(const std::string& path, const std::string& link, int& error) {
-  if (CreateHardLinkW(wide_from_utf8(link).c_str(),
-                      wide_from_utf8(path).c_str(), nullptr) != 0) {
-    return true;
-  }
-  error = static_cast<int>(GetLastError());
-  return false;
-}
-
-bool remove_file(const std::string& path) {
-  return DeleteFileW(wide_from_utf8(path).c_str()) != 0;
-}
-
-bool file_exists(const std::string& path, FileIdentity& identity) {
-  HANDLE handle =
-      CreateFileW(wide_from_utf8(path).c_str(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  identity = identity_of(handle);
-  (void)CloseHandle(handle);
-  return true;
-}
-
-FileLock::~FileLock() {
-  // Closing the handle releases the lock.
-  if (is_open(handle_)) (void)CloseHandle(as_handle(handle_));
-}
-
-bool FileLock::try_lock(const std::string& path) {
-  if (!is_open(handle_)) {
-    HANDLE handle =
-        CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      error_ = static_cast<int>(GetLastError());
-      return false;
-    }
-    handle_ = handle;
-  }
-  OVERLAPPED whole{};
-  if (LockFileEx(as_handle(handle_),
-                 LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                 &whole) != 0) {
-    return true;
-  }
-  DWORD last = GetLastError();
-  error_ = last == ERROR_LOCK_VIOLATION ? 0 : static_cast<int>(last);
-  return false;
 }
 
 }  // namespace korvant

@@ -3,10 +3,12 @@
 // checks the status, the one line on standard error, both bulletins, and
 // that no temporary file is left behind.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +17,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -49,6 +57,13 @@ enum class Start {
   kInterrupt,           // SIGINT once the temporary files exist
   kTermination,         // SIGTERM, likewise
   kHangup,              // SIGHUP, likewise
+  kUser1,               // SIGUSR1, likewise
+  kAlarm,               // SIGALRM, likewise
+  kUmask077,            // under umask 077, as a root cron job may run
+  kFileSizeLimit,       // under ulimit -f 16: 8 KiB at most
+  kAsBoardUser,         // as the board's user (nobody), by root
+  kRootThenBoardUser,   // by root under umask 077 first, then as the
+                        // board's user, who owns the bulletins
 };
 
 // Bulletins from an earlier night: the large list's, 20,000 entries.
@@ -74,17 +89,19 @@ struct UpdateCase {
   Holds ansi;                      // what A.ANS holds afterwards
   std::vector<std::string> files;  // the folder afterwards, hidden ones too
   Start start = Start::kArguments;
+  // What else must hold afterwards: links, modes, owners, times.
+  std::function<void(const ScratchDir&)> check = nullptr;
+  bool needs_root = false;        // the set-up gives files to another user
+  bool (*available)() = nullptr;  // whether the system can show the case
 };
 
 // The system's words for the errors that the cases meet.
 #ifdef _WIN32
 const std::string kNoSuchFile = system_error_text(ERROR_FILE_NOT_FOUND);
 const std::string kNoSuchFolder = system_error_text(ERROR_PATH_NOT_FOUND);
-const std::string kIsFolder = system_error_text(ERROR_ACCESS_DENIED);
 #else
 const std::string kNoSuchFile = system_error_text(ENOENT);
 const std::string kNoSuchFolder = system_error_text(ENOENT);
-const std::string kIsFolder = system_error_text(EISDIR);
 #endif
 
 const std::string kUsageLine =
@@ -92,6 +109,8 @@ const std::string kUsageLine =
     "ASCII-BULLETIN [ANSI-BULLETIN]\n";
 
 const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "A.ASC.lock", "LIST"};
+// The folder of a run refused before it made anything.
+const std::vector<std::string> kOldPair = {"A.ANS", "A.ASC", "LIST"};
 
 class UpdateTest : public ProgramTest,
                    public ::testing::WithParamInterface<UpdateCase> {
@@ -132,6 +151,22 @@ class UpdateTest : public ProgramTest,
         return interrupt(args, SIGTERM);
       case Start::kHangup:
         return interrupt(args, SIGHUP);
+      case Start::kUser1:
+        return interrupt(args, SIGUSR1);
+      case Start::kAlarm:
+        return interrupt(args, SIGALRM);
+      case Start::kUmask077:
+        return run_in_shell("umask 077; exec \"$0\" \"$@\"", args, true);
+      case Start::kFileSizeLimit:
+        return run_in_shell("ulimit -f 16; exec \"$0\" \"$@\"", args, true);
+      case Start::kAsBoardUser:
+        return as_board_user(args);
+      case Start::kRootThenBoardUser: {
+        ProgramRun root =
+            run_in_shell("umask 077; exec \"$0\" \"$@\"", args, true);
+        EXPECT_EQ(root.status, 0) << "the root run: " << root.err;
+        return as_board_user(args);
+      }
 #endif
       default:
         ADD_FAILURE() << "not available on this system";
@@ -140,6 +175,15 @@ class UpdateTest : public ProgramTest,
   }
 
 #ifndef _WIN32
+  // Runs the update as the user nobody, in a folder that anyone may write.
+  ProgramRun as_board_user(const std::vector<std::string>& args) {
+    fs::permissions(dir_.path(), fs::perms::all);
+    return run_in_shell(
+        "exec setpriv --reuid=65534 --regid=65534 --clear-groups "
+        "\"$0\" \"$@\"",
+        args, true);
+  }
+
   // True once a temporary file of the update stands beside A.ASC.
   bool staged() const {
     for (const std::string& name : files()) {
@@ -191,6 +235,14 @@ class UpdateTest : public ProgramTest,
 
 TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   const UpdateCase& c = GetParam();
+#ifndef _WIN32
+  if (c.needs_root && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give the bulletins to another user";
+  }
+#endif
+  if (c.available != nullptr && !c.available()) {
+    GTEST_SKIP() << "this system cannot show the case";
+  }
   const Listing fresh = c.list();
   write_file(dir_.file("LIST"), fresh.echolist);
   std::string old_ascii = kStaleAscii;
@@ -208,6 +260,7 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   expect_holds("A.ASC", c.ascii, old_ascii, fresh.ascii, kAsciiBulletin);
   expect_holds("A.ANS", c.ansi, old_ansi, fresh.ansi, kAnsiBulletin);
   EXPECT_EQ(files(), c.files) << "a temporary file was left behind";
+  if (c.check) c.check(dir_);
 }
 
 void make_subdirectory(const ScratchDir& dir) {
@@ -222,9 +275,94 @@ Listing cut_off() { return repeated_listing(3); }
 // Exactly half the entries of the large list.
 Listing half() { return repeated_listing(5000); }
 Listing empty() { return Listing{}; }
+// The fixture without its last line's CR LF and the 0x1A: a download that
+// stopped inside a line.
+Listing cut_mid_line() {
+  return Listing{kEcholist.substr(0, kEcholist.size() - 3), "", "", ""};
+}
 Listing html() {
   return Listing{"<html><body>502 Bad Gateway</body></html>\r\n", "", "", ""};
 }
+
+#ifndef _WIN32
+constexpr uid_t kBoardUser = 65534;  // nobody, standing in for bbs
+
+// The earlier night's bulletins, the board user's, readable by the group.
+void board_users_pair(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  for (const char* name : {"A.ASC", "A.ANS"}) {
+    ASSERT_EQ(::chown(dir.file(name).c_str(), kBoardUser, kBoardUser), 0);
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), 0664), 0);
+  }
+}
+
+void with_mode(const ScratchDir& dir, const char* name, mode_t mode) {
+  ASSERT_EQ(::chmod(dir.file(name).c_str(), mode), 0);
+}
+
+struct stat status_of(const ScratchDir& dir, const char* name) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(dir.file(name).c_str(), &info), 0) << name;
+  return info;
+}
+
+// The board's text folder TEXT holds the ASCII bulletin; A.ASC links to it.
+void linked_into_text_folder(const ScratchDir& dir, bool dangling) {
+  old_stale_pair(dir);
+  fs::create_directory(dir.file("TEXT"));
+  if (dangling) {
+    fs::remove(dir.file("A.ASC"));
+  } else {
+    fs::rename(dir.file("A.ASC"), dir.file("TEXT/A.ASC"));
+  }
+  fs::create_symlink("TEXT/A.ASC", dir.file("A.ASC"));
+}
+
+void expect_linked_into_text_folder(const ScratchDir& dir) {
+  EXPECT_TRUE(fs::is_symlink(dir.file("A.ASC"))) << "the link was replaced";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("TEXT/A.ASC"))));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.file("TEXT"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.ASC", "A.ASC.lock"}));
+}
+
+// What a crash between the two renames leaves: the new ASCII bulletin in
+// place, the new ANSI one beside the old, the old ASCII one kept and the
+// note that the commit had begun.
+void cut_between_renames(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), kAsciiBulletin);
+  write_file(dir.file("A.ANS"), kStaleAnsi);
+  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
+  write_file(dir.file(".A.ASC.commit"), std::string("A.ASC\0A.ANS\0\0", 14));
+  write_file(dir.file("A.ASC.lock"), "");
+}
+
+// 250 and 255 bytes: the longest names a folder takes, with and without
+// room for ".lock".
+const std::string kLongAscii(250, 'a');
+const std::string kLongAnsi(255, 'n');
+
+// Yesterday's bulletins were made of this very list, on 1 January 2001.
+constexpr std::time_t kYesterday = 978307200;
+void same_pair_as_new(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), kAsciiBulletin);
+  write_file(dir.file("A.ANS"), kAnsiBulletin);
+  for (const char* name : {"A.ASC", "A.ANS"}) {
+    struct utimbuf times {
+      kYesterday, kYesterday
+    };
+    ASSERT_EQ(::utime(dir.file(name).c_str(), &times), 0);
+  }
+}
+
+bool protects_hard_links() {
+  return read_file("/proc/sys/fs/protected_hardlinks") == "1\n";
+}
+#endif
 
 std::vector<UpdateCase> update_cases() {
   // clang-format off
@@ -253,28 +391,33 @@ std::vector<UpdateCase> update_cases() {
                  4, kept("LIST: the new list has 6 entry lines, fewer than "
                          "half of the 20000 in A.ASC"),
                  Holds::kOld, Holds::kOld, kPair},
+      UpdateCase{"ListCutMidLine", old_stale_pair, cut_mid_line,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 4, kept("LIST: the new list's last line has no end"),
+                 Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"CutOffListForced", old_large_pair, cut_off,
                  {"--force", "LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair},
       UpdateCase{"HalfTheEntriesIsEnough", old_large_pair, half,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair},
+      // Refusals come before anything is made, the lock included.
       UpdateCase{"MissingList", old_stale_pair, small,
                  {"MISSING", "A.ASC", "A.ANS"},
                  2, kept("MISSING: " + kNoSuchFile),
-                 Holds::kOld, Holds::kOld, kPair},
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"AsciiIsTheList", nullptr, small,
                  {"LIST", "LIST", "A.ANS"},
                  2, kept("LIST: is the echolist itself"),
-                 Holds::kNothing, Holds::kNothing, {"LIST", "LIST.lock"}},
+                 Holds::kNothing, Holds::kNothing, {"LIST"}},
       UpdateCase{"AnsiIsTheList", old_stale_pair, small,
                  {"LIST", "A.ASC", "LIST"},
                  2, kept("LIST: is the echolist itself"),
-                 Holds::kOld, Holds::kOld, kPair},
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"AnsiIsTheAscii", old_stale_pair, small,
                  {"LIST", "A.ASC", "./A.ASC"},
                  2, kept("./A.ASC: is the ASCII bulletin under another name"),
-                 Holds::kOld, Holds::kOld, kPair},
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"AsciiFolderMissing", old_stale_pair, small,
                  {"LIST", "NO/A.ASC", "A.ANS"},
                  2, kept("NO/A.ASC.lock: " + kNoSuchFolder),
@@ -283,13 +426,11 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "NO/A.ANS"},
                  2, kept("NO/A.ANS: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kPair},
-      // The ASCII bulletin is in place before the ANSI one fails: it must
-      // come back.
-      UpdateCase{"AnsiCannotBeReplaced", make_subdirectory, small,
+      UpdateCase{"AnsiIsAFolder", make_subdirectory, small,
                  {"LIST", "A.ASC", "SUB"},
-                 3, kept("SUB: " + kIsFolder),
+                 2, kept("SUB: is a folder"),
                  Holds::kOld, Holds::kOld,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "LIST", "SUB"}},
+                 {"A.ANS", "A.ASC", "LIST", "SUB"}},
       UpdateCase{"NoPaths", nullptr, small, {"LIST"},
                  1, "korvant-update: an echolist and an ASCII bulletin must "
                     "be named\n" + kUsageLine,
@@ -327,6 +468,146 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"HungUp", old_stale_pair, small,
                  {"/dev/stdin", "A.ASC", "A.ANS"}, 128 + SIGHUP, "",
                  Holds::kOld, Holds::kOld, kPair, Start::kHangup},
+      UpdateCase{"WaitsForeverWhenAsked", old_stale_pair, large,
+                 {"--wait", "99999999999999999999", "LIST", "A.ASC", "A.ANS"},
+                 0, "", Holds::kNew, Holds::kNew, kPair,
+                 Start::kAfterAnotherUpdate},
+      UpdateCase{"User1Signal", old_stale_pair, small,
+                 {"/dev/stdin", "A.ASC", "A.ANS"}, 128 + SIGUSR1, "",
+                 Holds::kOld, Holds::kOld, kPair, Start::kUser1},
+      UpdateCase{"AlarmSignal", old_stale_pair, small,
+                 {"/dev/stdin", "A.ASC", "A.ANS"}, 128 + SIGALRM, "",
+                 Holds::kOld, Holds::kOld, kPair, Start::kAlarm},
+      // A device or a FIFO is refused before anything is made, and never
+      // opened. As nobody, no broken build could replace /dev/null.
+      UpdateCase{"DeviceIsRefused", old_stale_pair, small,
+                 {"LIST", "/dev/null", "A.ANS"},
+                 2, kept("/dev/null: is a device; korvant-update replaces "
+                         "regular files only, and korvant writes to a device"),
+                 Holds::kOld, Holds::kOld, kOldPair, Start::kAsBoardUser,
+                 [](const ScratchDir&) {
+                   EXPECT_FALSE(fs::exists("/dev/null.lock"));
+                   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+                 }, true},
+      UpdateCase{"FifoIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   ASSERT_EQ(::mkfifo(dir.file("F").c_str(), 0644), 0);
+                 }, small, {"LIST", "F", "A.ANS"},
+                 2, kept("F: is a FIFO; korvant-update replaces regular "
+                         "files only"),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "F", "LIST"}},
+      UpdateCase{"LinkStaysALink",
+                 [](const ScratchDir& dir) {
+                   linked_into_text_folder(dir, false);
+                 }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, {"A.ANS", "A.ASC", "LIST", "TEXT"},
+                 Start::kArguments, expect_linked_into_text_folder},
+      UpdateCase{"DanglingLinkGetsItsFile",
+                 [](const ScratchDir& dir) {
+                   linked_into_text_folder(dir, true);
+                 }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, {"A.ANS", "A.ASC", "LIST", "TEXT"},
+                 Start::kArguments, expect_linked_into_text_folder},
+      UpdateCase{"HardLinkIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   fs::create_hard_link(dir.file("A.ASC"), dir.file("B.ASC"));
+                 }, small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept("A.ASC: has 2 hard links, and a new file in its "
+                         "place would leave the others stale"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "B.ASC", "LIST"}},
+      UpdateCase{"ModeAndOwnerAreKept", board_users_pair, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kUmask077,
+                 [](const ScratchDir& dir) {
+                   for (const char* name : {"A.ASC", "A.ANS"}) {
+                     struct stat info = status_of(dir, name);
+                     EXPECT_EQ(info.st_mode & 07777, 0664u) << name;
+                     EXPECT_EQ(info.st_uid, kBoardUser) << name;
+                     EXPECT_EQ(info.st_gid, kBoardUser) << name;
+                   }
+                   EXPECT_EQ(status_of(dir, "A.ASC.lock").st_mode & 0777,
+                             0644u);
+                 }, true},
+      UpdateCase{"NewBulletinTakesTheUmask", nullptr, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kUmask077,
+                 [](const ScratchDir& dir) {
+                   EXPECT_EQ(status_of(dir, "A.ASC").st_mode & 0777, 0600u);
+                 }},
+      UpdateCase{"ReadOnlyBulletinIsRefused",
+                 [](const ScratchDir& dir) {
+                   board_users_pair(dir);
+                   with_mode(dir, "A.ASC", 0444);
+                 }, small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept("A.ASC: " + system_error_text(EACCES)),
+                 Holds::kOld, Holds::kOld, kOldPair, Start::kAsBoardUser,
+                 nullptr, true},
+      UpdateCase{"RootsLockDoesNotStopTheBoardUser", board_users_pair, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kRootThenBoardUser,
+                 nullptr, true},
+      UpdateCase{"UnreadableOldBulletinIsNoPass",
+                 [](const ScratchDir& dir) {
+                   board_users_pair(dir);
+                   with_mode(dir, "A.ASC", 0200);
+                 }, small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept("A.ASC: " + system_error_text(EACCES) +
+                         ", so the new list cannot be checked against it "
+                         "(--force puts it in place unchecked)"),
+                 Holds::kOld, Holds::kOld, kPair, Start::kAsBoardUser,
+                 nullptr, true},
+      // protected_hardlinks refuses nobody a second name for root's file,
+      // and nobody cannot read it to copy it: no commit starts.
+      UpdateCase{"OldBulletinCannotBeSaved",
+                 [](const ScratchDir& dir) {
+                   board_users_pair(dir);
+                   ASSERT_EQ(::chown(dir.file("A.ASC").c_str(), 0, 0), 0);
+                   with_mode(dir, "A.ASC", 0622);
+                 }, small, {"--force", "LIST", "A.ASC", "A.ANS"},
+                 3, kept("A.ASC: the old file cannot be saved while the new "
+                         "ones are put in place: " +
+                         system_error_text(EACCES)),
+                 Holds::kOld, Holds::kOld, kPair, Start::kAsBoardUser,
+                 nullptr, true, protects_hard_links},
+      UpdateCase{"FileSizeLimitIsAWriteError", old_stale_pair, large,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 3, kept("A.ASC: " + system_error_text(EFBIG)),
+                 Holds::kOld, Holds::kOld, kPair, Start::kFileSizeLimit},
+      UpdateCase{"StaleTemporariesGo",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   write_file(dir.file(".A.ASC.new-abcdef"), "cut");
+                   write_file(dir.file(".A.ANS.old-ghijkl"), "kept");
+                 }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair},
+      UpdateCase{"CrashBetweenRenamesIsFinished", cut_between_renames, empty,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 4, "korvant-update: A.ASC: the last update was cut off "
+                    "while it put its new files in place; they are all in "
+                    "place now\n" + kept("LIST: the new list has no entry "
+                                         "line"),
+                 Holds::kOthers, Holds::kOthers, kPair},
+      UpdateCase{"LongNames", nullptr, small,
+                 {"LIST", kLongAscii, kLongAnsi}, 0, "",
+                 Holds::kNothing, Holds::kNothing,
+                 {"LIST", kLongAscii, kLongAscii + ".lock", kLongAnsi},
+                 Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   EXPECT_TRUE(read_file(dir.file(kLongAscii)) ==
+                               kAsciiBulletin);
+                   EXPECT_TRUE(read_file(dir.file(kLongAnsi)) ==
+                               kAnsiBulletin);
+                 }},
+      UpdateCase{"UnchangedListTouchesNothing", same_pair_as_new, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   EXPECT_EQ(status_of(dir, "A.ASC").st_mtime, kYesterday);
+                   EXPECT_EQ(status_of(dir, "A.ANS").st_mtime, kYesterday);
+                 }},
   };
   for (UpdateCase& c : posix_cases) cases.push_back(std::move(c));
 #endif

@@ -1,6 +1,7 @@
 // korvant-update: puts a new pair of bulletins in place only when it is
 // whole, for the nightly job that nobody watches.
 
+#include <csignal>
 #include <cstdio>
 
 #include "console/terminal.h"
@@ -16,6 +17,11 @@ namespace {
 // Runs the program on arguments that are UTF-8 on every system.
 int run(int argc, const char* const* argv) {
   korvant::prepare_standard_streams();
+#ifndef _WIN32
+  // A file-size limit makes a write fail, which the update reports and
+  // undoes, rather than end the process and leave its files behind.
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+#endif
   korvant::StandardStreamSink stderr_sink(stderr);
   korvant::StandardStreamSink stdout_sink(stdout);
   // An interrupt must take the temporary files along, terminal or not.

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "app/version.h"
-#include "bulletin/bulletin_update.h"
 #include "console/console.h"
+#include "update/update_bulletins.h"
+#include "update/update_policy.h"
 
 namespace korvant {
 namespace {
@@ -17,25 +18,29 @@ constexpr std::string_view kUsage =
     "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
     "ASCII-BULLETIN [ANSI-BULLETIN]\n";
 
-constexpr std::string_view kHelpText =
+constexpr std::string_view kHelpIntro =
     "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
     "ASCII-BULLETIN [ANSI-BULLETIN]\n"
     "       korvant-update --help | --version\n"
     "\n"
     "Converts a GT Network echolist as korvant does, into new files beside\n"
-    "the bulletins, and puts them in place only when the whole pair is\n"
-    "written: the ASCII bulletin first, then the ANSI one, each with one\n"
-    "rename. After any failure, refusal or interruption the old bulletins\n"
-    "are as they were, and no new file is left behind.\n"
+    "the bulletins, and puts them all in place, or none: each with one\n"
+    "rename, the ASCII bulletin first. A bulletin that is a symbolic link\n"
+    "stays one: the file it names is replaced. A new file gets the old one's\n"
+    "mode, and its owner and group where the run may set them. A bulletin\n"
+    "whose new bytes equal its old ones is left as it is, time and all.\n"
+    "Only regular files are replaced, each with one name; the bulletins'\n"
+    "folders must be writable.\n"
     "\n"
     "  --force         put a new list in place even if it looks incomplete\n"
     "  --wait SECONDS  how long to wait for another update of the same\n"
     "                  bulletins (default 600)\n"
-    "\n"
-    "A new list looks incomplete when its body has no entry line, or fewer\n"
-    "than half the entry lines of the ASCII bulletin it would replace.\n"
+    "\n";
+
+constexpr std::string_view kHelpRest =
     "Updates of one ASCII bulletin take turns by the lock file\n"
-    "ASCII-BULLETIN.lock beside it.\n"
+    "ASCII-BULLETIN.lock beside it. A run that finds what a crashed one\n"
+    "left first finishes or removes it, and says so in one line.\n"
     "\n"
     "Nothing is printed on success, unless standard error is a terminal:\n"
     "then the progress shows as korvant shows it. A failure prints one line\n"
@@ -45,11 +50,14 @@ constexpr std::string_view kHelpText =
     "  0  the new bulletins are in place\n"
     "  1  the command line is wrong\n"
     "  2  a file could not be opened or created, or a bulletin is the\n"
-    "     echolist or the other bulletin\n"
+    "     echolist, the lock, another bulletin, or no regular file\n"
     "  3  the echolist could not be read or a bulletin could not be written\n"
     "  4  the new list looks incomplete\n"
     "  5  another update held the bulletins for the whole wait\n"
-    "In every case but 0 the old bulletins were kept.\n";
+    "In every case but 0 the old bulletins were kept. An interrupt during\n"
+    "the renames takes effect after them, with status 0. A run killed\n"
+    "outright during the renames (SIGKILL, a power cut) may leave some\n"
+    "bulletins new and some old; the next run finishes the renames first.\n";
 
 constexpr std::string_view kVersionText =
     "korvant-update (KORVANT) " KORVANT_VERSION
@@ -71,20 +79,13 @@ class DiscardingSink : public ByteSink {
 // The command line taken apart, or the reason it cannot be.
 struct ParsedLine {
   UpdateRequest request;
-  std::optional<std::string_view> information;  // --help or --version text
-  std::string error;                            // empty when it is sound
+  std::optional<std::string> information;  // --help or --version text
+  std::string error;                       // empty when it is sound
 };
 
-bool parse_seconds(std::string_view text, std::chrono::seconds& wait) {
-  long long seconds = 0;
-  auto [end, problem] =
-      std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (problem != std::errc() || end != text.data() + text.size() ||
-      seconds < 0) {
-    return false;
-  }
-  wait = std::chrono::seconds(seconds);
-  return true;
+std::string help_text() {
+  return std::string(kHelpIntro) + std::string(kIncompleteRule) + "\n" +
+         std::string(kHelpRest);
 }
 
 // Options come before the paths; "--" ends them.
@@ -97,13 +98,13 @@ ParsedLine parse(int argc, const char* const* argv) {
     if (options && word == "--") {
       options = false;
     } else if (options && argc == 2 && word == "--help") {
-      line.information = kHelpText;
+      line.information = help_text();
     } else if (options && argc == 2 && word == "--version") {
-      line.information = kVersionText;
+      line.information = std::string(kVersionText);
     } else if (options && word == "--force") {
       line.request.force = true;
     } else if (options && word == "--wait") {
-      if (i + 1 == argc || !parse_seconds(argv[i + 1], line.request.wait)) {
+      if (i + 1 == argc || !parse_wait(argv[i + 1], line.request.wait)) {
         line.error = "--wait needs a whole number of seconds";
         return line;
       }
@@ -132,9 +133,9 @@ bool write_all(ByteSink& sink, std::string_view text) {
   return sink.write(text.data(), text.size()) && sink.close();
 }
 
-// The one line that a failure gets, on a line of its own.
-void report(ByteSink& standard_error, Console* console,
-            const std::string& message) {
+// The one line that a failure or a repair gets, on a line of its own.
+void say(ByteSink& standard_error, Console* console,
+         const std::string& message) {
   std::string line = "korvant-update: " + message;
   if (console != nullptr) {
     console->set_color(Color::kRed);
@@ -146,6 +147,23 @@ void report(ByteSink& standard_error, Console* console,
 }
 
 }  // namespace
+
+// A wait too long to count is the longest there is: "forever" waits.
+bool parse_wait(std::string_view text, std::chrono::seconds& wait) {
+  std::chrono::seconds::rep seconds = 0;
+  auto [end, problem] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (end != text.data() + text.size() || text.empty() || text[0] == '-') {
+    return false;
+  }
+  if (problem == std::errc::result_out_of_range) {
+    wait = std::chrono::seconds::max();
+    return true;
+  }
+  if (problem != std::errc()) return false;
+  wait = std::chrono::seconds(seconds);
+  return true;
+}
 
 ExitStatus run_update_command_line(ByteSink& standard_output,
                                    ByteSink& standard_error, bool terminal,
@@ -165,9 +183,13 @@ ExitStatus run_update_command_line(ByteSink& standard_output,
   }
   DiscardingSink unwatched;
   Console console(terminal ? standard_error : unwatched, color);
-  UpdateResult result = update_bulletins(console, line.request);
+  UpdateReport report = update_bulletins(console, line.request);
+  if (!report.repaired.empty()) {
+    say(standard_error, terminal ? &console : nullptr, report.repaired);
+  }
+  const UpdateResult& result = report.result;
   if (result.status != kSuccess) {
-    report(standard_error, terminal ? &console : nullptr, result.message);
+    say(standard_error, terminal ? &console : nullptr, result.message);
     return result.status;
   }
   console.set_color(Color::kWhite);

@@ -2,10 +2,17 @@
 #ifndef KORVANT_UPDATE_UPDATE_COMMAND_LINE_H_
 #define KORVANT_UPDATE_UPDATE_COMMAND_LINE_H_
 
+#include <chrono>
+#include <string_view>
+
 #include "bulletin/exit_status.h"
 #include "io/byte_sink.h"
 
 namespace korvant {
+
+// Reads the seconds of --wait into `wait`: a whole number, saturated at
+// the longest wait there is. False when `text` is no such number.
+bool parse_wait(std::string_view text, std::chrono::seconds& wait);
 
 // Runs korvant-update for `argv` (program name first): --help or --version
 // print to `standard_output`; otherwise an update of the bulletins, with

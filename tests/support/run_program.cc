@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
-#include <stdexcept>
 
 #include "support/system_path.h"
 
@@ -51,27 +49,6 @@ ProgramRun run_program(const std::vector<std::string>& argv,
   run.out = read_file(out_path);
   run.err = without_emulator_notes(read_file(err_path));
   return run;
-}
-
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate =
-        base / ("korvant-test-" + std::to_string(random()));
-    std::error_code error;
-    // create_directory() is false for a name that is already taken.
-    if (std::filesystem::create_directory(candidate, error)) {
-      path_ = utf8_path(candidate);
-      return;
-    }
-  }
-  throw std::runtime_error("cannot create a scratch directory");
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(system_path(path_), ignored);
 }
 
 std::string absolute_path(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace korvant::test {
 
@@ -108,23 +109,6 @@ class LiveProgram {
 // `path` made absolute, in the system's own spelling. A child that runs in
 // another directory (on Windows, on another drive) still finds it.
 std::string absolute_path(const std::string& path);
-
-// A fresh directory that is removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  // The directory's absolute path.
-  const std::string& path() const { return path_; }
-  // `name` inside the directory.
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace korvant::test
 

@@ -1,0 +1,81 @@
+// What each interrupt does to a process that registered a file to remove:
+// every signal that would end it removes the file first and still ends
+// it, and once a run's work is done a held interrupt no longer can.
+
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "console/interrupts.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
+
+#ifndef _WIN32
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+// Runs `body` in a child process; its wait status.
+template <typename Body>
+int in_child(Body body) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    // SIGQUIT and SIGXCPU would leave a core file.
+    struct rlimit none {
+      0, 0
+    };
+    (void)::setrlimit(RLIMIT_CORE, &none);
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  return status;
+}
+
+TEST(InterruptsTest, EveryEndingSignalRemovesTheFileAndEnds) {
+  ScratchDir dir;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,
+                            SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    SCOPED_TRACE(signal_number);
+    std::string path = dir.file("temporary");
+    write_file(path, "staged");
+    int status = in_child([&] {
+      InterruptHandling handling(false);
+      (void)remove_on_interrupt(path);
+      (void)::raise(signal_number);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << status;
+    EXPECT_FALSE(file_bytes(path).has_value()) << "the file was left";
+  }
+}
+
+TEST(InterruptsTest, AHeldInterruptEndsTheProcessUnlessTheWorkIsDone) {
+  for (bool done : {false, true}) {
+    SCOPED_TRACE(done);
+    int status = in_child([&] {
+      InterruptHandling handling(false);
+      InterruptHold hold;
+      (void)::raise(SIGTERM);
+      if (done) ignore_interrupts();
+    });
+    if (done) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvant
+#endif

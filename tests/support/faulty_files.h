@@ -1,0 +1,146 @@
+// The update's file calls, passed on to the system's own, but with one
+// of them made to fail, or the process made to "crash" there: that call
+// and every later one do nothing, as if power had gone.
+#ifndef KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
+#define KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "update/update_files.h"
+
+namespace korvant::test {
+
+// What happens at the chosen call.
+enum class Fault {
+  kNone,   // every call goes through
+  kFail,   // the call fails with the error given, the rest go through
+  kCrash,  // the call and every later one do nothing
+};
+
+// UpdateFiles with a fault at call number `at` (from 1).
+class FaultyFiles : public UpdateFiles {
+ public:
+  FaultyFiles(Fault fault = Fault::kNone, int at = 0, int error = 0)
+      : fault_(fault), at_(at), error_(error) {}
+
+  // Calls made so far, the faulty one included.
+  int calls() const { return calls_; }
+  // True once the fault has happened.
+  bool struck() const { return struck_; }
+  // The name of each call, in order.
+  const std::vector<std::string>& log() const { return log_; }
+  // Has `hook` called with each call's name before it is made: the world
+  // changing while the update runs.
+  void before_each(std::function<void(const std::string&)> hook) {
+    hook_ = std::move(hook);
+  }
+
+  int status(const std::string& path, FileStatus& status) override {
+    if (int e = fault("status " + path)) return e;
+    return real().status(path, status);
+  }
+  int read_link(const std::string& path, std::string& target) override {
+    if (int e = fault("read_link " + path)) return e;
+    return real().read_link(path, target);
+  }
+  int open_read(const std::string& path, FileHandle& handle) override {
+    if (int e = fault("open_read " + path)) return e;
+    return real().open_read(path, handle);
+  }
+  int probe_write(const std::string& path) override {
+    if (int e = fault("probe_write " + path)) return e;
+    return real().probe_write(path);
+  }
+  int create(const std::string& path, FileHandle& handle) override {
+    if (int e = fault("create " + path)) return e;
+    return real().create(path, handle);
+  }
+  int read(FileHandle handle, char* buffer, std::size_t capacity,
+           std::size_t& got) override {
+    if (int e = fault("read")) return e;
+    return real().read(handle, buffer, capacity, got);
+  }
+  int write(FileHandle handle, const char* data, std::size_t size) override {
+    if (int e = fault("write")) return e;
+    return real().write(handle, data, size);
+  }
+  int take_owner_and_mode(FileHandle handle, const FileStatus& like) override {
+    if (int e = fault("take_owner_and_mode")) return e;
+    return real().take_owner_and_mode(handle, like);
+  }
+  int sync(FileHandle handle) override {
+    if (int e = fault("sync")) return e;
+    return real().sync(handle);
+  }
+  // Closing changes nothing on disk, and a crash closes every file: the
+  // handle goes even after a crash.
+  int close(FileHandle handle) override {
+    int e = fault("close");
+    int closed = real().close(handle);
+    return e != 0 ? e : closed;
+  }
+  int link(const std::string& path, const std::string& link) override {
+    if (int e = fault("link " + link)) return e;
+    return real().link(path, link);
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    if (int e = fault("rename " + from + " " + to)) return e;
+    return real().rename(from, to);
+  }
+  int remove(const std::string& path) override {
+    if (int e = fault("remove " + path)) return e;
+    return real().remove(path);
+  }
+  int sync_folder(const std::string& folder) override {
+    if (int e = fault("sync_folder " + folder)) return e;
+    return real().sync_folder(folder);
+  }
+  int try_lock(const std::string& path, FileHandle& handle,
+               bool& held) override {
+    if (int e = fault("try_lock " + path)) return e;
+    return real().try_lock(path, handle, held);
+  }
+  int list(const std::string& folder,
+           std::vector<std::string>& names) override {
+    if (int e = fault("list " + folder)) return e;
+    return real().list(folder, names);
+  }
+  std::string error_text(int error) const override {
+    return real().error_text(error);
+  }
+  bool name_taken(int error) const override { return real().name_taken(error); }
+
+ private:
+  static UpdateFiles& real() { return system_update_files(); }
+
+  // 0 to go on with the call, or the error it gives.
+  int fault(const std::string& call) {
+    ++calls_;
+    log_.push_back(call);
+    if (hook_) hook_(call);
+    if (fault_ == Fault::kCrash && (struck_ || calls_ == at_)) {
+      struck_ = true;
+      return io_error_code();
+    }
+    if (fault_ == Fault::kFail && calls_ == at_) {
+      struck_ = true;
+      return error_;
+    }
+    return 0;
+  }
+
+  Fault fault_;
+  int at_;
+  int error_;
+  int calls_ = 0;
+  bool struck_ = false;
+  std::vector<std::string> log_;
+  std::function<void(const std::string&)> hook_;
+};
+
+}  // namespace korvant::test
+
+#endif  // KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_

@@ -1,0 +1,172 @@
+// Walks a fault over every file-system call of a whole update: each call
+// in turn fails, or the process "crashes" there. After a failure, the
+// names the board serves hold the whole old bulletins or the whole new
+// ones, as the status and the line say. After a crash they may hold a mix
+// while the commit was under way, which the next run finishes and tells.
+// Either way the next run leaves no temporary file behind.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "support/case_name.h"
+#include "support/faulty_files.h"
+#include "support/memory_streams.h"
+#include "support/program_fixture.h"
+#include "update/update_bulletins.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+struct WalkCase {
+  const char* name;
+  Fault fault;
+  bool ansi;      // both bulletins, not the ASCII one alone
+  bool old_pair;  // bulletins from an earlier night stand there
+};
+
+// What the two names hold.
+enum class Pair { kOld, kNew, kMixed };
+
+class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
+ protected:
+  // A fresh folder with the list and the earlier night's bulletins.
+  void fresh_folder() {
+    dir_ = std::make_unique<ScratchDir>();
+    write_file(file("LIST"), kEcholist);
+    write_file(file("EMPTY"), "");
+    if (GetParam().old_pair) {
+      write_file(file("A.ASC"), kStaleAscii);
+      write_file(file("A.ANS"), kStaleAnsi);
+    }
+  }
+
+  std::string file(const std::string& name) const { return dir_->file(name); }
+
+  UpdateReport update(UpdateFiles& files, const std::string& list) {
+    UpdateRequest request;
+    request.echolist = file(list);
+    request.ascii = file("A.ASC");
+    if (GetParam().ansi) request.ansi = file("A.ANS");
+    request.wait = std::chrono::seconds(0);
+    MemorySink shown;
+    Console console(shown, false);
+    return update_bulletins(console, request, files);
+  }
+
+  Pair pair() const {
+    const WalkCase& c = GetParam();
+    std::string old_ascii = c.old_pair ? kStaleAscii : "<missing>";
+    std::string old_ansi = c.old_pair ? kStaleAnsi : "<missing>";
+    std::string new_ansi = c.ansi ? kAnsiBulletin : old_ansi;
+    std::string ascii = read_file(file("A.ASC"));
+    std::string ansi = read_file(file("A.ANS"));
+    if (ascii == old_ascii && ansi == old_ansi) return Pair::kOld;
+    if (ascii == kAsciiBulletin && ansi == new_ansi) return Pair::kNew;
+    return Pair::kMixed;
+  }
+
+  // The hidden files in the folder: temporaries, backups, the note.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(system_path(dir_->path()))) {
+      std::string name = utf8_path(entry.path().filename());
+      if (name[0] == '.') names.push_back(name);
+    }
+    return names;
+  }
+
+  std::unique_ptr<ScratchDir> dir_;
+};
+
+TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
+  const WalkCase& c = GetParam();
+  int calls = 0;
+  {
+    fresh_folder();
+    FaultyFiles counting;
+    // The walk covers the calls of a good update of this very folder.
+    ASSERT_EQ(update(counting, "LIST").result.status, kSuccess);
+    calls = counting.calls();
+    ASSERT_EQ(pair(), Pair::kNew);
+    ASSERT_TRUE(leftovers().empty());
+  }
+  ASSERT_GT(calls, 10);
+  for (int at = 1; at <= calls; ++at) {
+    fresh_folder();
+    FaultyFiles faulty(c.fault, at, io_error_code());
+    UpdateReport report = update(faulty, "LIST");
+    std::string call = at <= static_cast<int>(faulty.log().size())
+                           ? faulty.log()[static_cast<std::size_t>(at - 1)]
+                           : "?";
+    SCOPED_TRACE("fault at call " + std::to_string(at) + ": " + call);
+    Pair after = pair();
+    if (c.fault == Fault::kFail) {
+      if (report.result.status == kSuccess) {
+        EXPECT_EQ(after, Pair::kNew);
+        EXPECT_EQ(report.result.message, "");
+      } else {
+        EXPECT_EQ(after, Pair::kOld);
+        const std::string& line = report.result.message;
+        EXPECT_EQ(line.substr(line.size() - std::string(kKeptWords).size()),
+                  kKeptWords)
+            << line;
+      }
+    }
+    // The next night's run is refused (its list is empty), but it finds
+    // what this one left first.
+    FaultyFiles next_files;
+    UpdateReport next = update(next_files, "EMPTY");
+    EXPECT_EQ(next.result.status, kLooksIncomplete) << next.result.message;
+    // A crash once the commit has begun may leave it to be finished, which
+    // the next run does and tells.
+    if (after == Pair::kMixed || pair() != after) {
+      EXPECT_EQ(c.fault, Fault::kCrash) << "only a crash may leave work";
+      EXPECT_EQ(pair(), Pair::kNew) << "the commit was not finished";
+      EXPECT_NE(next.repaired, "") << "the repair was not told";
+    } else {
+      EXPECT_EQ(next.repaired, "") << "a repair was told that was not made";
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A download still arriving: the list grows once the new files are made,
+// while it is read.
+TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
+  fresh_folder();
+  FaultyFiles files;
+  bool grown = false;
+  files.before_each([&](const std::string& call) {
+    if (grown || call.rfind("create ", 0) != 0) return;
+    grown = true;
+    write_file(file("LIST"), kEcholist + "E02/002 MORE\r\n");
+  });
+  UpdateReport report = update(files, "LIST");
+  EXPECT_EQ(report.result.status, kLooksIncomplete);
+  EXPECT_EQ(
+      report.result.message,
+      file("LIST") + ": the new list changed while it was read" + kKeptWords);
+  EXPECT_EQ(pair(), Pair::kOld);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, UpdateFaultTest,
+    ::testing::Values(WalkCase{"TwoFail", Fault::kFail, true, true},
+                      WalkCase{"TwoCrash", Fault::kCrash, true, true},
+                      WalkCase{"FirstNightTwoCrash", Fault::kCrash, true,
+                               false},
+                      WalkCase{"FirstNightTwoFail", Fault::kFail, true, false},
+                      WalkCase{"OneFail", Fault::kFail, false, true},
+                      WalkCase{"OneCrash", Fault::kCrash, false, true}),
+    CaseName());
+
+}  // namespace
+}  // namespace korvant

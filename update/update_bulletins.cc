@@ -1,0 +1,237 @@
+#include "update/update_bulletins.h"
+
+#include <memory>
+#include <vector>
+
+#include "bulletin/bulletin_pair.h"
+#include "bulletin/create_bulletins.h"
+#include "bulletin/dos_text_reader.h"
+#include "bulletin/dos_text_writer.h"
+#include "console/interrupts.h"
+#include "io/files.h"
+#include "update/update_lock.h"
+#include "update/update_names.h"
+#include "update/update_policy.h"
+
+namespace korvant {
+namespace {
+
+UpdateResult cannot(UpdateFiles& files, ExitStatus status,
+                    const std::string& path, int error) {
+  return kept_failure(status, path, files.error_text(error));
+}
+
+// The bulletins that the request names, ASCII first.
+std::vector<Target> named_targets(const UpdateRequest& request) {
+  std::vector<Target> targets(1);
+  targets[0].role = "the ASCII bulletin";
+  targets[0].named = request.ascii;
+  if (request.ansi) {
+    targets.emplace_back();
+    targets.back().role = "the ANSI bulletin";
+    targets.back().named = *request.ansi;
+  }
+  return targets;
+}
+
+// Looks at every bulletin as it stands now, and refuses one that is not
+// safe to replace, or is the echolist, the lock or another bulletin.
+// Without the `lock`, before it is taken, a crashed run's files may still
+// stand beside the bulletins.
+std::optional<UpdateResult> check_targets(UpdateFiles& files,
+                                          const FileIdentity& echolist,
+                                          const FileIdentity* lock,
+                                          std::vector<Target>& targets) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    Target& target = targets[i];
+    if (auto refused = resolve_target(files, target.named, target)) {
+      return refused;
+    }
+    if (auto refused = refuse_unsafe_target(files, target, lock != nullptr)) {
+      return refused;
+    }
+    if (target.old.kind == FileKind::kMissing) continue;
+    const FileIdentity& mine = target.old.identity;
+    if (same_file(mine, echolist)) {
+      return kept_failure(kCannotOpen, target.named, "is the echolist itself");
+    }
+    if (lock != nullptr && same_file(mine, *lock)) {
+      return kept_failure(kCannotOpen, target.named,
+                          "is the lock of the bulletins");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (targets[j].old.kind != FileKind::kMissing &&
+          same_file(mine, targets[j].old.identity)) {
+        return kept_failure(kCannotOpen, target.named,
+                            "is " + targets[j].role + " under another name");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The entry lines of the old ASCII bulletin, for the half rule; a
+// bulletin that exists but cannot be read is no reason to skip the rule.
+std::optional<UpdateResult> count_old_entries(UpdateFiles& files,
+                                              const Target& ascii,
+                                              NewList& list) {
+  if (ascii.old.kind != FileKind::kRegular) return std::nullopt;
+  FileHandle handle = -1;
+  int error = files.open_read(ascii.path, handle);
+  if (error == 0) {
+    UpdateFileSource source(files, handle);
+    list.old_entries = count_entry_lines(source);
+    error = source.error();
+    (void)files.close(handle);
+  }
+  if (list.old_entries) return std::nullopt;
+  return kept_failure(kCannotOpen, ascii.named,
+                      files.error_text(error) +
+                          ", so the new list cannot be checked against it "
+                          "(--force puts it in place unchecked)");
+}
+
+// What the echolist is now, to tell whether it changed while it was read;
+// nothing for a pipe or a name that cannot be followed.
+std::optional<FileStatus> list_status(UpdateFiles& files,
+                                      const std::string& path) {
+  Target list;
+  if (resolve_target(files, path, list) ||
+      list.old.kind != FileKind::kRegular) {
+    return std::nullopt;
+  }
+  return list.old;
+}
+
+bool changed(const std::optional<FileStatus>& before,
+             const std::optional<FileStatus>& after) {
+  if (!before || !after) return before.has_value() != after.has_value();
+  return before->size != after->size || before->modified != after->modified ||
+         !same_file(before->identity, after->identity);
+}
+
+// Converts into the staged files, and closes them; a failure names the
+// file and its reason.
+std::optional<UpdateResult> convert(
+    Console& console, InputFile& echolist,
+    std::vector<std::unique_ptr<StagedFile>>& staged,
+    const UpdateRequest& request, NewList& list) {
+  std::vector<std::unique_ptr<DosTextWriter>> writers;
+  writers.reserve(staged.size());
+  for (auto& file : staged) {
+    writers.push_back(std::make_unique<DosTextWriter>(*file));
+  }
+  BulletinPair pair(writers[0].get(),
+                    writers.size() > 1 ? writers[1].get() : nullptr);
+  DosTextReader reader(echolist);
+  Conversion conversion =
+      convert_echolist(console, reader, pair, echolist.size());
+  list.entries = conversion.entry_lines;
+  list.last_line_ended = conversion.last_line_ended;
+  std::vector<bool> whole(writers.size());
+  for (std::size_t i = 0; i < writers.size(); ++i)
+    whole[i] = writers[i]->close();
+  if (conversion.outcome == ConversionOutcome::kReadFailed) {
+    return kept_failure(kCannotReadOrWrite, request.echolist,
+                        system_error_text(echolist.error()));
+  }
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (!whole[i]) {
+      return kept_failure(kCannotReadOrWrite, staged[i]->target().named,
+                          system_error_text(staged[i]->error()));
+    }
+  }
+  return std::nullopt;
+}
+
+// Stages, converts and commits, once the lock is held and the last
+// update's leftovers are dealt with.
+UpdateResult replace(Console& console, InputFile& echolist,
+                     const UpdateRequest& request, UpdateFiles& files,
+                     const std::vector<Target>& targets,
+                     const std::optional<FileStatus>& list_before) {
+  NewList list;
+  list.path = request.echolist;
+  list.old_bulletin = request.ascii;
+  if (!request.force) {
+    if (auto refused = count_old_entries(files, targets[0], list)) {
+      return *refused;
+    }
+  }
+  std::vector<std::unique_ptr<StagedFile>> staged;
+  for (const Target& target : targets) {
+    staged.push_back(std::make_unique<StagedFile>(files, target));
+    int error = staged.back()->create();
+    // A temporary name would mean nothing to the sysop: the bulletin's does.
+    if (error != 0) return cannot(files, kCannotOpen, target.named, error);
+  }
+  if (auto broken = convert(console, echolist, staged, request, list)) {
+    return *broken;
+  }
+  list.changed = changed(list_before, list_status(files, request.echolist));
+  if (auto refused = refuse_incomplete(list, request.force)) return *refused;
+
+  // A bulletin that would not change keeps its time, so the board does not
+  // show it as new, and its disk is spared a write.
+  std::vector<StagedFile*> changed_files;
+  for (auto& file : staged) {
+    if (!same_bytes(files, *file)) changed_files.push_back(file.get());
+  }
+  InterruptHold hold;
+  UpdateResult result =
+      commit(files, changed_files, journal_name(targets[0].path));
+  // Once the new files are in place, an interrupt that waited has nothing
+  // left to stop, and the status says the truth: they are in place.
+  if (result.status == kSuccess) ignore_interrupts();
+  return result;
+}
+
+}  // namespace
+
+UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
+                              UpdateFiles& files) {
+  UpdateReport report;
+  std::optional<FileStatus> list_before = list_status(files, request.echolist);
+  InputFile echolist;
+  if (!echolist.open(request.echolist)) {
+    report.result = kept_failure(kCannotOpen, request.echolist,
+                                 system_error_text(echolist.error()));
+    return report;
+  }
+  FileIdentity source = echolist.identity();
+  std::vector<Target> targets = named_targets(request);
+  // Refused before anything is made, the lock included.
+  if (auto refused = check_targets(files, source, nullptr, targets)) {
+    report.result = *refused;
+    return report;
+  }
+  HeldLock lock(files);
+  std::string lock_path = lock_name(targets[0].path);
+  if (auto refused = lock.take(lock_path, request.wait, request.ascii)) {
+    report.result = *refused;
+    return report;
+  }
+  UpdateResult recovered =
+      recover(files, journal_name(targets[0].path), targets);
+  if (recovered.status != kSuccess) {
+    report.result = recovered;
+    return report;
+  }
+  report.repaired = recovered.message;
+  // The wait may have seen another update replace every bulletin, and the
+  // repair may have put files in place.
+  Target lock_file;
+  FileIdentity lock_identity;
+  if (!resolve_target(files, lock_path, lock_file)) {
+    lock_identity = lock_file.old.identity;
+  }
+  if (auto refused = check_targets(files, source, &lock_identity, targets)) {
+    report.result = *refused;
+    return report;
+  }
+  report.result =
+      replace(console, echolist, request, files, targets, list_before);
+  return report;
+}
+
+}  // namespace korvant

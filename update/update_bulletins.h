@@ -1,0 +1,43 @@
+// The nightly update: the new bulletins converted beside the old ones and
+// put in their place only when every one of them is whole.
+#ifndef KORVANT_UPDATE_UPDATE_BULLETINS_H_
+#define KORVANT_UPDATE_UPDATE_BULLETINS_H_
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "update/update_files.h"
+#include "update/update_transaction.h"
+
+namespace korvant {
+
+// What an update is asked to do.
+struct UpdateRequest {
+  std::string echolist;             // the new echolist
+  std::string ascii;                // the ASCII bulletin to replace
+  std::optional<std::string> ansi;  // the ANSI bulletin to replace, if any
+  bool force = false;               // put a list that looks broken in place
+  std::chrono::seconds wait{600};   // how long another update is waited for
+};
+
+// What a finished update has to say: a repair of the last one, if it made
+// one, then how this one ended.
+struct UpdateReport {
+  std::string repaired;  // the line about the repair, or empty
+  UpdateResult result;   // how this update ended
+};
+
+// Converts the request's echolist into new files beside the bulletins,
+// then puts them all in place, or none. Whatever fails, is refused or
+// interrupted before the renames begin, every bulletin stays as it was;
+// an interrupt during the renames waits for their end. A bulletin whose
+// new bytes are its old ones is left alone. `console` shows the
+// conversion.
+UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
+                              UpdateFiles& files = system_update_files());
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_BULLETINS_H_

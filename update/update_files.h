@@ -1,0 +1,123 @@
+// The file-system calls that an update makes, behind one small interface:
+// the system's own, and in the tests a double that fails or stops at any
+// one of them.
+#ifndef KORVANT_UPDATE_UPDATE_FILES_H_
+#define KORVANT_UPDATE_UPDATE_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/byte_source.h"
+#include "io/files.h"
+
+namespace korvant {
+
+// What a name stands for.
+enum class FileKind {
+  kMissing,
+  kRegular,
+  kLink,
+  kFolder,
+  kDevice,
+  kFifo,
+  kSocket,
+  kOther
+};
+
+// What the system tells of one name or open file.
+struct FileStatus {
+  FileKind kind = FileKind::kMissing;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // last change of the bytes, in nanoseconds
+  std::uint32_t mode = 0;     // permission bits
+  std::int64_t owner = -1;    // user, where the system has one
+  std::int64_t group = -1;    // group, likewise
+  std::uint64_t links = 1;    // names the file has
+};
+
+// An open file of the update, as UpdateFiles hands it out.
+using FileHandle = int;
+
+// Every call returns 0, or the system's error code of the failure.
+class UpdateFiles {
+ public:
+  virtual ~UpdateFiles() = default;
+
+  // What `path` itself is, a final link not followed; kMissing when
+  // there is no such name.
+  virtual int status(const std::string& path, FileStatus& status) = 0;
+  // What the link `path` points to, as written in it.
+  virtual int read_link(const std::string& path, std::string& target) = 0;
+  // Opens a regular file for reading, never waiting on it.
+  virtual int open_read(const std::string& path, FileHandle& handle) = 0;
+  // Opens `path` for writing and closes it again, changing nothing: the
+  // test of whether the run may write the file.
+  virtual int probe_write(const std::string& path) = 0;
+  // Creates `path`, which must not exist yet, for writing.
+  virtual int create(const std::string& path, FileHandle& handle) = 0;
+  // Reads up to `capacity` bytes; `got` 0 at the end.
+  virtual int read(FileHandle handle, char* buffer, std::size_t capacity,
+                   std::size_t& got) = 0;
+  // Writes all `size` bytes.
+  virtual int write(FileHandle handle, const char* data, std::size_t size) = 0;
+  // Gives the open file `like`'s mode, and its owner and group where the
+  // run may set them.
+  virtual int take_owner_and_mode(FileHandle handle,
+                                  const FileStatus& like) = 0;
+  // Puts the file's bytes on the disk itself.
+  virtual int sync(FileHandle handle) = 0;
+  // Closes the file; a late write error shows here.
+  virtual int close(FileHandle handle) = 0;
+  // Gives `path` the second name `link`.
+  virtual int link(const std::string& path, const std::string& link) = 0;
+  // Puts `from` in place of `to` in one step.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Removes the name `path`.
+  virtual int remove(const std::string& path) = 0;
+  // Makes the renames in `folder` last through a power cut.
+  virtual int sync_folder(const std::string& folder) = 0;
+  // Takes the lock `path`, creating it if needed, readable by all; `held`
+  // when another process has it. The handle keeps it until closed.
+  virtual int try_lock(const std::string& path, FileHandle& handle,
+                       bool& held) = 0;
+  // The names in `folder`.
+  virtual int list(const std::string& folder,
+                   std::vector<std::string>& names) = 0;
+  // The system's words for `error`.
+  virtual std::string error_text(int error) const = 0;
+  // True when `error` says that a name to be made exists already.
+  virtual bool name_taken(int error) const = 0;
+};
+
+// A file of the update open for reading, as a source of its bytes.
+class UpdateFileSource : public ByteSource {
+ public:
+  UpdateFileSource(UpdateFiles& files, FileHandle handle)
+      : files_(files), handle_(handle) {}
+  ReadResult read(char* buffer, std::size_t capacity) override {
+    std::size_t got = 0;
+    error_ = files_.read(handle_, buffer, capacity, got);
+    return ReadResult{got, error_ != 0};
+  }
+  // The error of the read that failed.
+  int error() const { return error_; }
+
+ private:
+  UpdateFiles& files_;
+  FileHandle handle_;
+  int error_ = 0;
+};
+
+// The system's own file calls.
+UpdateFiles& system_update_files();
+
+// The error code that says a file operation is not permitted, as the
+// double's failures use it.
+int io_error_code();
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_FILES_H_

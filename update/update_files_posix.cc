@@ -1,0 +1,235 @@
+// The update's file calls on POSIX systems.
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "update/update_files.h"
+
+namespace korvant {
+namespace {
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISLNK(mode)) return FileKind::kLink;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+std::int64_t modified_of(const struct stat& info) {
+#if defined(__APPLE__)
+  const struct timespec& time = info.st_mtimespec;
+#else
+  const struct timespec& time = info.st_mtim;
+#endif
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+FileStatus status_of(const struct stat& info) {
+  FileStatus status;
+  status.kind = kind_of(info.st_mode);
+  status.identity.exclusive = status.kind == FileKind::kRegular ||
+                              status.kind == FileKind::kFifo ||
+                              status.kind == FileKind::kSocket;
+  status.identity.device = static_cast<std::uint64_t>(info.st_dev);
+  status.identity.file = static_cast<std::uint64_t>(info.st_ino);
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  status.modified = modified_of(info);
+  status.mode = static_cast<std::uint32_t>(info.st_mode & 07777);
+  status.owner = static_cast<std::int64_t>(info.st_uid);
+  status.group = static_cast<std::int64_t>(info.st_gid);
+  status.links = static_cast<std::uint64_t>(info.st_nlink);
+  return status;
+}
+
+int open_retrying(const std::string& path, int flags, mode_t mode,
+                  FileHandle& handle) {
+  for (;;) {
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int result_of(int returned) { return returned == 0 ? 0 : errno; }
+
+class PosixUpdateFiles : public UpdateFiles {
+ public:
+  int status(const std::string& path, FileStatus& status) override {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      status = FileStatus{};
+      return errno == ENOENT ? 0 : errno;
+    }
+    status = status_of(info);
+    return 0;
+  }
+
+  int read_link(const std::string& path, std::string& target) override {
+    std::string buffer(256, '\0');
+    for (;;) {
+      ssize_t got = ::readlink(path.c_str(), &buffer[0], buffer.size());
+      if (got < 0) return errno;
+      if (static_cast<std::size_t>(got) < buffer.size()) {
+        target.assign(buffer.data(), static_cast<std::size_t>(got));
+        return 0;
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
+  int open_read(const std::string& path, FileHandle& handle) override {
+    return open_retrying(path, O_RDONLY | O_NONBLOCK, 0, handle);
+  }
+
+  int probe_write(const std::string& path) override {
+    FileHandle handle = -1;
+    int error = open_retrying(path, O_WRONLY | O_NONBLOCK, 0, handle);
+    if (error == 0) (void)::close(handle);
+    return error;
+  }
+
+  int create(const std::string& path, FileHandle& handle) override {
+    return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
+  }
+
+  int read(FileHandle handle, char* buffer, std::size_t capacity,
+           std::size_t& got) override {
+    for (;;) {
+      ssize_t read = ::read(handle, buffer, capacity);
+      if (read >= 0) {
+        got = static_cast<std::size_t>(read);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+
+  int write(FileHandle handle, const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t put = ::write(handle, data, size);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    }
+    return 0;
+  }
+
+  // Only root may give a file away; a member of the group may still set
+  // that. The mode comes last, as a change of owner may clear its set-ID
+  // bits.
+  int take_owner_and_mode(FileHandle handle, const FileStatus& like) override {
+    struct stat mine {};
+    if (::fstat(handle, &mine) != 0) return errno;
+    auto owner = static_cast<uid_t>(like.owner);
+    auto group = static_cast<gid_t>(like.group);
+    if (like.owner >= 0 && (mine.st_uid != owner || mine.st_gid != group) &&
+        ::fchown(handle, owner, group) != 0) {
+      int group_only = ::fchown(handle, static_cast<uid_t>(-1), group);
+      (void)group_only;
+    }
+    return result_of(::fchmod(handle, static_cast<mode_t>(like.mode)));
+  }
+
+  int sync(FileHandle handle) override { return result_of(::fsync(handle)); }
+
+  int close(FileHandle handle) override {
+    if (::close(handle) != 0 && errno != EINTR) return errno;
+    return 0;
+  }
+
+  int link(const std::string& path, const std::string& link) override {
+    return result_of(::link(path.c_str(), link.c_str()));
+  }
+
+  int rename(const std::string& from, const std::string& to) override {
+    return result_of(::rename(from.c_str(), to.c_str()));
+  }
+
+  int remove(const std::string& path) override {
+    return result_of(::unlink(path.c_str()));
+  }
+
+  int sync_folder(const std::string& folder) override {
+    FileHandle handle = -1;
+    int error = open_retrying(folder, O_RDONLY, 0, handle);
+    if (error != 0) return error;
+    error = result_of(::fsync(handle));
+    (void)::close(handle);
+    // Some file systems cannot sync a folder, and say so.
+    return error == EINVAL || error == EBADF ? 0 : error;
+  }
+
+  // Opened for reading only, and made readable by everyone, whatever the
+  // umask: a lock left by root then never stops a run by the board's
+  // user. A file system without locks leaves the file unlocked.
+  int try_lock(const std::string& path, FileHandle& handle,
+               bool& held) override {
+    held = false;
+    int error = open_retrying(path, O_RDONLY | O_CREAT | O_EXCL, 0644, handle);
+    if (error == 0) {
+      (void)::fchmod(handle, 0644);
+    } else if (error == EEXIST) {
+      error = open_retrying(path, O_RDONLY, 0, handle);
+    }
+    if (error != 0) return error;
+    while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK || errno == EAGAIN) {
+        held = true;
+      } else if (errno != ENOTSUP && errno != EOPNOTSUPP) {
+        error = errno;
+      }
+      break;
+    }
+    if (held || error != 0) {
+      (void)::close(handle);
+      handle = -1;
+    }
+    return error;
+  }
+
+  int list(const std::string& folder,
+           std::vector<std::string>& names) override {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return errno;
+    names.clear();
+    errno = 0;
+    while (struct dirent* entry = ::readdir(dir))
+      names.emplace_back(entry->d_name);
+    int error = errno;
+    (void)::closedir(dir);
+    return error;
+  }
+
+  std::string error_text(int error) const override {
+    return system_error_text(error);
+  }
+
+  bool name_taken(int error) const override { return error == EEXIST; }
+};
+
+}  // namespace
+
+UpdateFiles& system_update_files() {
+  static PosixUpdateFiles files;
+  return files;
+}
+
+int io_error_code() { return EIO; }
+
+}  // namespace korvant

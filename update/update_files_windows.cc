@@ -1,0 +1,241 @@
+// The update's file calls on Windows, through the wide Win32 calls. A
+// handle of the update is an index into a table of the system's handles.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "io/system_text.h"
+#include "update/update_files.h"
+
+namespace korvant {
+namespace {
+
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A bulletin that the BBS is serving is open for a moment: a rename over
+// it is worth a few more tries.
+constexpr int kRenameTries = 50;
+constexpr DWORD kRenamePauseMs = 100;
+
+int last_error() { return static_cast<int>(GetLastError()); }
+
+bool is_transient(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+std::int64_t nanoseconds(const FILETIME& time) {
+  std::uint64_t ticks =
+      (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks) * 100;
+}
+
+FileStatus status_of(HANDLE handle) {
+  FileStatus status;
+  status.kind = FileKind::kOther;
+  DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_CHAR) status.kind = FileKind::kDevice;
+  if (type == FILE_TYPE_PIPE) status.kind = FileKind::kFifo;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (type != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &info) == 0) {
+    return status;
+  }
+  bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  status.kind = folder ? FileKind::kFolder : FileKind::kRegular;
+  status.identity.exclusive = !folder;
+  status.identity.device = info.dwVolumeSerialNumber;
+  status.identity.file =
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  status.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  status.modified = nanoseconds(info.ftLastWriteTime);
+  status.links = info.nNumberOfLinks;
+  return status;
+}
+
+class WindowsUpdateFiles : public UpdateFiles {
+ public:
+  // A link is followed by the system itself: the file it names is the one
+  // looked at and replaced.
+  int status(const std::string& path, FileStatus& status) override {
+    status = FileStatus{};
+    HANDLE handle =
+        CreateFileW(wide_from_utf8(path).c_str(), 0, kShareAll, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                 ? 0
+                 : static_cast<int>(error);
+    }
+    status = status_of(handle);
+    (void)CloseHandle(handle);
+    return 0;
+  }
+
+  int read_link(const std::string&, std::string&) override {
+    return ERROR_NOT_SUPPORTED;
+  }
+
+  int open_read(const std::string& path, FileHandle& handle) override {
+    return open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, handle);
+  }
+
+  int probe_write(const std::string& path) override {
+    FileHandle handle = -1;
+    int error = open(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, handle);
+    if (error == 0) (void)close(handle);
+    return error;
+  }
+
+  // Shares deleting, as an interrupt may remove it while it is written.
+  int create(const std::string& path, FileHandle& handle) override {
+    return open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                CREATE_NEW, handle);
+  }
+
+  int read(FileHandle handle, char* buffer, std::size_t capacity,
+           std::size_t& got) override {
+    DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
+    DWORD read = 0;
+    if (ReadFile(at(handle), buffer, asked, &read, nullptr) == 0) {
+      return last_error();
+    }
+    got = read;
+    return 0;
+  }
+
+  int write(FileHandle handle, const char* data, std::size_t size) override {
+    while (size > 0) {
+      DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+      DWORD put = 0;
+      if (WriteFile(at(handle), data, asked, &put, nullptr) == 0) {
+        return last_error();
+      }
+      data += put;
+      size -= put;
+    }
+    return 0;
+  }
+
+  // A new file takes its folder's permissions, as a replaced one had.
+  int take_owner_and_mode(FileHandle, const FileStatus&) override { return 0; }
+
+  int sync(FileHandle handle) override {
+    return FlushFileBuffers(at(handle)) != 0 ? 0 : last_error();
+  }
+
+  int close(FileHandle handle) override {
+    HANDLE system = at(handle);
+    handles_[static_cast<std::size_t>(handle)] = INVALID_HANDLE_VALUE;
+    return CloseHandle(system) != 0 ? 0 : last_error();
+  }
+
+  int link(const std::string& path, const std::string& link) override {
+    return CreateHardLinkW(wide_from_utf8(link).c_str(),
+                           wide_from_utf8(path).c_str(), nullptr) != 0
+               ? 0
+               : last_error();
+  }
+
+  int rename(const std::string& from, const std::string& to) override {
+    std::wstring source = wide_from_utf8(from);
+    std::wstring target = wide_from_utf8(to);
+    for (int attempt = 1;; ++attempt) {
+      if (MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+          0) {
+        return 0;
+      }
+      DWORD error = GetLastError();
+      if (!is_transient(error) || attempt == kRenameTries) {
+        return static_cast<int>(error);
+      }
+      Sleep(kRenamePauseMs);
+    }
+  }
+
+  int remove(const std::string& path) override {
+    return DeleteFileW(wide_from_utf8(path).c_str()) != 0 ? 0 : last_error();
+  }
+
+  // MOVEFILE_WRITE_THROUGH has put each rename on the disk already.
+  int sync_folder(const std::string&) override { return 0; }
+
+  int try_lock(const std::string& path, FileHandle& handle,
+               bool& held) override {
+    held = false;
+    int error = open(path, GENERIC_READ, kShareAll, OPEN_ALWAYS, handle);
+    if (error != 0) return error;
+    OVERLAPPED whole{};
+    if (LockFileEx(at(handle),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &whole) != 0) {
+      return 0;
+    }
+    error = last_error();
+    (void)close(handle);
+    handle = -1;
+    if (error == ERROR_LOCK_VIOLATION) {
+      held = true;
+      return 0;
+    }
+    return error;
+  }
+
+  int list(const std::string& folder,
+           std::vector<std::string>& names) override {
+    std::string pattern = folder;
+    if (pattern.back() != '/' && pattern.back() != '\\') pattern += '\\';
+    WIN32_FIND_DATAW found{};
+    HANDLE search =
+        FindFirstFileW(wide_from_utf8(pattern + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return last_error();
+    names.clear();
+    do {
+      names.push_back(utf8_from_wide(found.cFileName));
+    } while (FindNextFileW(search, &found) != 0);
+    DWORD error = GetLastError();
+    (void)FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+  }
+
+  std::string error_text(int error) const override {
+    return system_error_text(error);
+  }
+
+  bool name_taken(int error) const override {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+  }
+
+ private:
+  int open(const std::string& path, DWORD access, DWORD share, DWORD how,
+           FileHandle& handle) {
+    HANDLE system = CreateFileW(wide_from_utf8(path).c_str(), access, share,
+                                nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (system == INVALID_HANDLE_VALUE) return last_error();
+    auto free =
+        std::find(handles_.begin(), handles_.end(), INVALID_HANDLE_VALUE);
+    if (free == handles_.end()) free = handles_.insert(free, system);
+    *free = system;
+    handle = static_cast<FileHandle>(free - handles_.begin());
+    return 0;
+  }
+
+  HANDLE at(FileHandle handle) const {
+    return handles_[static_cast<std::size_t>(handle)];
+  }
+
+  std::vector<HANDLE> handles_;
+};
+
+}  // namespace
+
+UpdateFiles& system_update_files() {
+  static WindowsUpdateFiles files;
+  return files;
+}
+
+int io_error_code() { return ERROR_IO_DEVICE; }
+
+}  // namespace korvant

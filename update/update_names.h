@@ -1,0 +1,60 @@
+// The names an update works with: the folder and name parts of a path,
+// and the hidden files it keeps beside a bulletin, which fit the system's
+// limit on a name whatever the bulletin's own.
+#ifndef KORVANT_UPDATE_UPDATE_NAMES_H_
+#define KORVANT_UPDATE_UPDATE_NAMES_H_
+
+#include <cstdint>
+#include <string>
+
+namespace korvant {
+
+// Longest name of one folder entry, in bytes, on the systems the programs
+// run on.
+constexpr std::size_t kNameLimit = 255;
+
+// The folder part of `path`, with its separator; empty for a bare name.
+std::string folder_part(const std::string& path);
+
+// The name after the folder part.
+std::string name_part(const std::string& path);
+
+// The folder to open for `path`'s folder: "." for a bare name.
+std::string folder_to_open(const std::string& path);
+
+// `target` of a link that lies at `link`, as a path from where the run
+// stands: a relative target counts from the link's folder.
+std::string resolve_link_target(const std::string& link,
+                                const std::string& target);
+
+// What each kind of hidden file beside a bulletin is for.
+enum class SiblingKind {
+  kNew,  // a new bulletin being written: `.NAME.new-XXXXXX`
+  kOld,  // the old bulletin, kept while the new ones are renamed
+};
+
+// The start, up to its random tag, of a hidden file of `kind` beside
+// `bulletin`: all that a later run needs to find it again.
+std::string sibling_prefix(const std::string& bulletin, SiblingKind kind);
+
+// A hidden file of `kind` beside `bulletin`, told apart by `tag`.
+std::string sibling_name(const std::string& bulletin, SiblingKind kind,
+                         std::uint32_t tag);
+
+// Length of the random tag that ends a sibling's name.
+constexpr std::size_t kTagLength = 6;
+
+// The lock that keeps two updates of `ascii_bulletin` apart:
+// `ASCII-BULLETIN.lock`, shortened where that would not fit.
+std::string lock_name(const std::string& ascii_bulletin);
+
+// The note that a commit has begun, beside the ASCII bulletin: it lists
+// the bulletins, so that a run after a crash can finish the commit.
+std::string journal_name(const std::string& ascii_bulletin);
+
+// A random tag for a sibling's name.
+std::uint32_t random_tag();
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_NAMES_H_

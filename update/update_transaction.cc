@@ -1,0 +1,440 @@
+#include "update/update_transaction.h"
+
+#include <memory>
+
+#include "console/interrupts.h"
+#include "update/update_names.h"
+
+namespace korvant {
+namespace {
+
+// More links in a row than this are a loop.
+constexpr int kLinkHops = 40;
+constexpr int kNameTries = 100;
+constexpr std::size_t kBlock = 1 << 16;
+// A note longer than this was not written by an update.
+constexpr std::uint64_t kJournalLimit = 1 << 20;
+
+struct KindWords {
+  FileKind kind;
+  const char* words;
+};
+
+// Why each kind of file is not replaced.
+constexpr KindWords kNotReplaced[] = {
+    {FileKind::kFolder, "is a folder"},
+    {FileKind::kDevice,
+     "is a device; korvant-update replaces regular files only, and korvant "
+     "writes to a device"},
+    {FileKind::kFifo, "is a FIFO; korvant-update replaces regular files only"},
+    {FileKind::kSocket,
+     "is a socket; korvant-update replaces regular files only"},
+    {FileKind::kOther,
+     "is not a regular file; korvant-update replaces regular files only"},
+};
+
+UpdateResult cannot(UpdateFiles& files, ExitStatus status,
+                    const std::string& path, int error) {
+  return kept_failure(status, path, files.error_text(error));
+}
+
+// Copies the file at `from` to the new name `to`, bytes on the disk.
+int copy_file(UpdateFiles& files, const std::string& from,
+              const std::string& to) {
+  FileHandle in = -1;
+  FileHandle out = -1;
+  int error = files.open_read(from, in);
+  if (error != 0) return error;
+  error = files.create(to, out);
+  if (error != 0) {
+    (void)files.close(in);
+    return error;
+  }
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got = 1; error == 0 && got > 0;) {
+    error = files.read(in, block.get(), kBlock, got);
+    if (error == 0 && got > 0) error = files.write(out, block.get(), got);
+  }
+  (void)files.close(in);
+  if (error == 0) error = files.sync(out);
+  int closed = files.close(out);
+  if (error == 0) error = closed;
+  if (error != 0) (void)files.remove(to);
+  return error;
+}
+
+// A second name for the old file, or where the file system has none, or
+// refuses one to a file of another user, a copy; `backup` its name.
+int save_old(UpdateFiles& files, const Target& target, std::string& backup) {
+  int error = 0;
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    backup = sibling_name(target.path, SiblingKind::kOld, random_tag());
+    error = files.link(target.path, backup);
+    if (error == 0) return 0;
+    if (files.name_taken(error)) continue;
+    error = copy_file(files, target.path, backup);
+    if (!files.name_taken(error)) break;
+  }
+  if (error != 0) backup.clear();
+  return error;
+}
+
+// Every target's file, each ended by a NUL, then one more NUL: a note
+// without that end was cut off before any rename began.
+std::string journal_text(const std::vector<StagedFile*>& staged) {
+  std::string text;
+  for (const StagedFile* file : staged) {
+    text += file->target().path;
+    text += '\0';
+  }
+  return text + '\0';
+}
+
+int write_journal(UpdateFiles& files, const std::string& journal,
+                  const std::string& text) {
+  FileHandle handle = -1;
+  int error = files.create(journal, handle);
+  if (error != 0) return error;
+  error = files.write(handle, text.data(), text.size());
+  if (error == 0) error = files.sync(handle);
+  int closed = files.close(handle);
+  if (error == 0) error = closed;
+  if (error == 0) error = files.sync_folder(folder_to_open(journal));
+  if (error != 0) (void)files.remove(journal);
+  return error;
+}
+
+int read_journal(UpdateFiles& files, const std::string& journal,
+                 std::string& text) {
+  FileHandle handle = -1;
+  int error = files.open_read(journal, handle);
+  if (error != 0) return error;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got = 1; error == 0 && got > 0;) {
+    error = files.read(handle, block.get(), kBlock, got);
+    text.append(block.get(), got);
+    if (text.size() > kJournalLimit) break;
+  }
+  (void)files.close(handle);
+  return error;
+}
+
+// The targets that a whole note lists; none for a note cut short.
+std::vector<std::string> journal_paths(const std::string& text) {
+  std::vector<std::string> paths;
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\0\0", 2) != 0) {
+    return paths;
+  }
+  for (std::size_t start = 0; start + 1 < text.size();) {
+    std::size_t end = text.find('\0', start);
+    paths.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return paths;
+}
+
+// The names beside `path` that a run leaves of `kind`.
+std::vector<std::string> siblings(UpdateFiles& files, const std::string& path,
+                                  SiblingKind kind) {
+  std::vector<std::string> found;
+  std::vector<std::string> names;
+  if (files.list(folder_to_open(path), names) != 0) return found;
+  std::string prefix = name_part(sibling_prefix(path, kind));
+  for (const std::string& name : names) {
+    if (name.size() == prefix.size() + kTagLength &&
+        name.compare(0, prefix.size(), prefix) == 0) {
+      found.push_back(folder_part(path) + name);
+    }
+  }
+  return found;
+}
+
+void remove_siblings(UpdateFiles& files, const std::string& path,
+                     SiblingKind kind) {
+  for (const std::string& name : siblings(files, path, kind)) {
+    (void)files.remove(name);
+  }
+}
+
+// Puts back the targets before `failed`, each as it was before the commit.
+// The first target that cannot be put back, or -1.
+int take_back(UpdateFiles& files, const std::vector<StagedFile*>& staged,
+              std::vector<std::string>& backups, std::size_t failed,
+              int& error) {
+  int stuck = -1;
+  for (std::size_t i = failed; i-- > 0;) {
+    const Target& target = staged[i]->target();
+    int undone = 0;
+    if (!backups[i].empty()) {
+      undone = files.rename(backups[i], target.path);
+      if (undone == 0) backups[i].clear();
+    } else if (target.old.kind == FileKind::kMissing) {
+      undone = files.remove(target.path);
+    }
+    if (undone != 0 && stuck < 0) {
+      stuck = static_cast<int>(i);
+      error = undone;
+    }
+    (void)files.sync_folder(folder_to_open(target.path));
+  }
+  return stuck;
+}
+
+// Two names that did not exist may still be one file (a folder that
+// ignores case): the file just placed shows it under the later name.
+std::optional<UpdateResult> later_name_of(
+    UpdateFiles& files, const std::vector<StagedFile*>& staged,
+    std::size_t placed) {
+  FileStatus mine;
+  if (files.status(staged[placed]->target().path, mine) != 0) {
+    return std::nullopt;
+  }
+  for (std::size_t j = placed + 1; j < staged.size(); ++j) {
+    const Target& later = staged[j]->target();
+    FileStatus there;
+    if (later.old.kind == FileKind::kMissing &&
+        files.status(later.path, there) == 0 &&
+        same_file(there.identity, mine.identity)) {
+      return kept_failure(
+          kCannotOpen, later.named,
+          "is " + staged[placed]->target().role + " under another name");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* const kKeptWords = "; the old bulletins were kept";
+
+UpdateResult kept_failure(ExitStatus status, const std::string& path,
+                          const std::string& reason) {
+  return UpdateResult{status, path + ": " + reason + kKeptWords};
+}
+
+std::optional<UpdateResult> resolve_target(UpdateFiles& files,
+                                           const std::string& named,
+                                           Target& target) {
+  target.named = named;
+  target.path = named;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    int error = files.status(target.path, target.old);
+    if (error != 0) return cannot(files, kCannotOpen, named, error);
+    if (target.old.kind != FileKind::kLink) return std::nullopt;
+    std::string link;
+    error = files.read_link(target.path, link);
+    if (error != 0) return cannot(files, kCannotOpen, named, error);
+    target.path = resolve_link_target(target.path, link);
+  }
+  return kept_failure(kCannotOpen, named, "has too many links in a row");
+}
+
+std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
+                                                 const Target& target,
+                                                 bool links) {
+  const FileStatus& old = target.old;
+  if (old.kind == FileKind::kMissing) return std::nullopt;
+  for (const KindWords& kind : kNotReplaced) {
+    if (old.kind == kind.kind) {
+      return kept_failure(kCannotOpen, target.named, kind.words);
+    }
+  }
+  if (links && old.links > 1) {
+    return kept_failure(
+        kCannotOpen, target.named,
+        "has " + std::to_string(old.links) +
+            " hard links, and a new file in its place would leave the "
+            "others stale");
+  }
+  int error = files.probe_write(target.path);
+  if (error != 0) return cannot(files, kCannotOpen, target.named, error);
+  return std::nullopt;
+}
+
+StagedFile::StagedFile(UpdateFiles& files, const Target& target)
+    : files_(files), target_(target) {}
+
+StagedFile::~StagedFile() { discard(); }
+
+int StagedFile::create() {
+  for (int attempt = 0; attempt < kNameTries; ++attempt) {
+    path_ = sibling_name(target_.path, SiblingKind::kNew, random_tag());
+    // An interrupt between making the file and noting it would leave it.
+    InterruptHold hold;
+    error_ = files_.create(path_, handle_);
+    if (error_ == 0) {
+      made_ = true;
+      slot_ = remove_on_interrupt(path_);
+      break;
+    }
+    handle_ = -1;
+    if (!files_.name_taken(error_)) return error_;
+  }
+  if (error_ == 0 && target_.old.kind == FileKind::kRegular) {
+    error_ = files_.take_owner_and_mode(handle_, target_.old);
+  }
+  return error_;
+}
+
+bool StagedFile::write(const char* data, std::size_t size) {
+  if (error_ != 0 || handle_ < 0) return false;
+  error_ = files_.write(handle_, data, size);
+  if (error_ == 0) size_ += size;
+  return error_ == 0;
+}
+
+bool StagedFile::close() {
+  if (handle_ < 0) return error_ == 0;
+  if (error_ == 0) error_ = files_.sync(handle_);
+  int closed = files_.close(handle_);
+  handle_ = -1;
+  if (error_ == 0) error_ = closed;
+  return error_ == 0;
+}
+
+void StagedFile::discard() {
+  if (handle_ >= 0) (void)files_.close(handle_);
+  handle_ = -1;
+  if (made_) (void)files_.remove(path_);
+  placed();
+}
+
+void StagedFile::placed() {
+  forget_on_interrupt(slot_);
+  slot_ = -1;
+  made_ = false;
+}
+
+bool same_bytes(UpdateFiles& files, const StagedFile& staged) {
+  const FileStatus& old = staged.target().old;
+  if (old.kind != FileKind::kRegular || old.size != staged.size()) {
+    return false;
+  }
+  FileHandle mine = -1;
+  FileHandle theirs = -1;
+  if (files.open_read(staged.path(), mine) != 0) return false;
+  bool same = files.open_read(staged.target().path, theirs) == 0;
+  std::unique_ptr<char[]> a(new char[kBlock]);
+  std::unique_ptr<char[]> b(new char[kBlock]);
+  for (std::size_t got = 1; same && got > 0;) {
+    std::size_t other = 0;
+    same = files.read(mine, a.get(), kBlock, got) == 0 &&
+           files.read(theirs, b.get(), kBlock, other) == 0 && got == other &&
+           std::equal(a.get(), a.get() + got, b.get());
+  }
+  (void)files.close(mine);
+  if (theirs >= 0) (void)files.close(theirs);
+  return same;
+}
+
+UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
+                    const std::string& journal) {
+  std::size_t count = staged.size();
+  std::vector<std::string> backups(count);
+  // One rename needs no more: it is whole or not done.
+  bool several = count > 1;
+  auto drop_backups = [&] {
+    for (const std::string& backup : backups) {
+      if (!backup.empty()) (void)files.remove(backup);
+    }
+  };
+  for (std::size_t i = 0; several && i + 1 < count; ++i) {
+    const Target& target = staged[i]->target();
+    if (target.old.kind != FileKind::kRegular) continue;
+    int error = save_old(files, target, backups[i]);
+    if (error != 0) {
+      drop_backups();
+      return kept_failure(kCannotReadOrWrite, target.named,
+                          "the old file cannot be saved while the new ones "
+                          "are put in place: " +
+                              files.error_text(error));
+    }
+  }
+  if (several) {
+    int error = write_journal(files, journal, journal_text(staged));
+    if (error != 0) {
+      drop_backups();
+      return cannot(files, kCannotReadOrWrite, journal, error);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Target& target = staged[i]->target();
+    int error = files.rename(staged[i]->path(), target.path);
+    if (error != 0) {
+      int stuck_error = 0;
+      int stuck = take_back(files, staged, backups, i, stuck_error);
+      drop_backups();
+      if (several) (void)files.remove(journal);
+      if (stuck < 0) {
+        return cannot(files, kCannotReadOrWrite, target.named, error);
+      }
+      const std::string& other =
+          staged[static_cast<std::size_t>(stuck)]->target().named;
+      return UpdateResult{kCannotReadOrWrite,
+                          target.named + ": " + files.error_text(error) + "; " +
+                              other + " could not be put back (" +
+                              files.error_text(stuck_error) +
+                              "): it is new while " + target.named + " is old"};
+    }
+    staged[i]->placed();
+    // The rename is done; a folder that cannot be synced cannot undo it.
+    (void)files.sync_folder(folder_to_open(target.path));
+    if (auto clash = later_name_of(files, staged, i)) {
+      int stuck_error = 0;
+      (void)take_back(files, staged, backups, i + 1, stuck_error);
+      drop_backups();
+      if (several) (void)files.remove(journal);
+      return *clash;
+    }
+  }
+  drop_backups();
+  if (several && files.remove(journal) == 0) {
+    (void)files.sync_folder(folder_to_open(journal));
+  }
+  return UpdateResult{};
+}
+
+UpdateResult recover(UpdateFiles& files, const std::string& journal,
+                     const std::vector<Target>& targets) {
+  UpdateResult result;
+  FileStatus note;
+  int error = files.status(journal, note);
+  if (error != 0) return cannot(files, kCannotOpen, journal, error);
+  if (note.kind != FileKind::kMissing) {
+    std::string text;
+    error = read_journal(files, journal, text);
+    if (error != 0) return cannot(files, kCannotOpen, journal, error);
+    std::size_t finished = 0;
+    for (const std::string& path : journal_paths(text)) {
+      for (const std::string& staged :
+           siblings(files, path, SiblingKind::kNew)) {
+        error = files.rename(staged, path);
+        if (error != 0) {
+          return UpdateResult{
+              kCannotReadOrWrite,
+              path + ": " + files.error_text(error) +
+                  "; the last update was cut off while it put its new "
+                  "files in place, and cannot be finished"};
+        }
+        (void)files.sync_folder(folder_to_open(path));
+        ++finished;
+      }
+      remove_siblings(files, path, SiblingKind::kOld);
+    }
+    if (finished > 0) {
+      result.message = targets.front().named +
+                       ": the last update was cut off while it put its new "
+                       "files in place; they are all in place now";
+    }
+    error = files.remove(journal);
+    if (error != 0) return cannot(files, kCannotReadOrWrite, journal, error);
+    (void)files.sync_folder(folder_to_open(journal));
+  }
+  for (const Target& target : targets) {
+    remove_siblings(files, target.path, SiblingKind::kNew);
+    remove_siblings(files, target.path, SiblingKind::kOld);
+  }
+  return result;
+}
+
+}  // namespace korvant

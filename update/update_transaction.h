@@ -1,0 +1,111 @@
+// Replacing any number of files as one: each new file is written beside
+// the one it replaces, and all are put in place, or none is. A crash
+// between two renames is finished by the next run.
+#ifndef KORVANT_UPDATE_UPDATE_TRANSACTION_H_
+#define KORVANT_UPDATE_UPDATE_TRANSACTION_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bulletin/exit_status.h"
+#include "io/byte_sink.h"
+#include "update/update_files.h"
+
+namespace korvant {
+
+// How an update ended: the status, and the one line that says what
+// happened, without its LF (empty for a quiet success).
+struct UpdateResult {
+  ExitStatus status = kSuccess;
+  std::string message;
+};
+
+// The line that ends every refusal or failure that left each file as it
+// was.
+extern const char* const kKeptWords;
+
+// `path: reason; the old bulletins were kept`, with `status`.
+UpdateResult kept_failure(ExitStatus status, const std::string& path,
+                          const std::string& reason);
+
+// One file that the update replaces.
+struct Target {
+  std::string role;   // what it is, as "the ASCII bulletin"
+  std::string named;  // as the command line names it
+  std::string path;   // the file itself, links followed
+  FileStatus old;     // what stands there now
+};
+
+// Follows the links from `named` to the file they lead to, which may not
+// exist yet. A refusal when the name cannot be followed.
+std::optional<UpdateResult> resolve_target(UpdateFiles& files,
+                                           const std::string& named,
+                                           Target& target);
+
+// Refuses a target that is no regular file, or cannot be written by this
+// run, and with `links`, one that has other names. The files that a crash
+// left are other names until the next run has dealt with them.
+std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
+                                                 const Target& target,
+                                                 bool links);
+
+// A new file being written beside a target, as a sink of its bytes.
+class StagedFile : public ByteSink {
+ public:
+  StagedFile(UpdateFiles& files, const Target& target);
+  ~StagedFile() override;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  // Creates the file, with the old one's owner and mode; 0 or the error.
+  int create();
+  bool write(const char* data, std::size_t size) override;
+  // Puts the bytes on the disk and closes the file.
+  bool close() override;
+  // Removes the file, if it is still there under its temporary name.
+  void discard();
+  // The file has the target's name now.
+  void placed();
+  // The error of the call that failed.
+  int error() const { return error_; }
+  // Bytes written.
+  std::uint64_t size() const { return size_; }
+  // The temporary name.
+  const std::string& path() const { return path_; }
+  // The file it replaces.
+  const Target& target() const { return target_; }
+
+ private:
+  UpdateFiles& files_;
+  const Target& target_;
+  std::string path_;
+  FileHandle handle_ = -1;
+  int slot_ = -1;
+  bool made_ = false;
+  int error_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+// True when the staged file holds the very bytes of the file it would
+// replace; false when they differ or cannot be compared.
+bool same_bytes(UpdateFiles& files, const StagedFile& staged);
+
+// Puts every staged file in place, first to last, or none. The old
+// files are kept beside the targets until the last rename, and a note
+// beside `journal` lists the targets for a run after a crash. Interrupts
+// must be held by the caller.
+UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
+                    const std::string& journal);
+
+// Finishes a commit that a crash cut off, as its note beside `journal`
+// tells, then removes every temporary file of the targets' that an
+// earlier run left: the caller holds the lock, so none is in use. The
+// message says what was repaired; a status other than kSuccess means
+// the repair failed and the run must not go on.
+UpdateResult recover(UpdateFiles& files, const std::string& journal,
+                     const std::vector<Target>& targets);
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_TRANSACTION_H_
