@@ -6,11 +6,10 @@
 
 #include "app/version.h"
 #include "bulletin/create_bulletins.h"
+#include "console/closing_message.h"
 
 namespace korvant {
 namespace {
-
-constexpr std::string_view kProgramVersion = KORVANT_PRODUCT;
 
 constexpr std::string_view kHelpText =
     "Usage: korvant ECHOLIST [ASCII-BULLETIN [ANSI-BULLETIN]]\n"
@@ -39,14 +38,9 @@ constexpr std::string_view kHelpText =
     "  3  the echolist could not be read or a bulletin could not be\n"
     "     written; the bulletins are incomplete\n";
 
-// In the GNU way: the program and version, the copyright, the licence
-// and its warranty.
-constexpr std::string_view kVersionText = KORVANT_PRODUCT
-    "\n"
-    "Copyright (c) 2026 The KORVANT authors\n"
-    "License MIT: <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+// In the GNU way: the program and version, then the licence.
+constexpr std::string_view kVersionText =
+    KORVANT_PRODUCT "\n" KORVANT_LICENCE_TEXT;
 
 // "Insuffecient" is the program's own spelling of the message, exactly as
 // sysops know it: do not correct it.
@@ -60,13 +54,6 @@ void print_usage(Console& console) {
   console.print(
       "KORVANT C:\\GT\\ECHOLIST.BBS D:\\GENERAL\\24  "
       "D:\\GENERAL\\24.CBS\n\n\r");
-}
-
-void print_closing_message(Console& console) {
-  console.set_color(Color::kWhite);
-  console.print("\n\n\rThank You For Using ");
-  console.print(kProgramVersion);
-  console.print("\n\n\r");
 }
 
 // A reader that quits early, or a full disk, must not pass for a

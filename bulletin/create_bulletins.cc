@@ -60,64 +60,44 @@ ReadOutcome skip_preamble(DosTextReader& reader, LinePiece& line) {
   }
 }
 
-// A bulletin of the run, with the writer that serves it once it is open.
-struct OpenBulletin {
-  OutputFile file;
-  std::optional<DosTextWriter> writer;
-};
-
 // Opens the named bulletins without truncating them, and truncates them
 // only once each is known to be neither the echolist nor the other
 // bulletin, whatever names, links, mounts or case folding lead to it. On
 // failure every file is left as it was, and the failure is reported.
 ExitStatus open_bulletins(Console& console, const InputFile& echolist,
                           const std::optional<std::string>& ascii_path,
-                          OpenBulletin& ascii,
+                          OutputFile& ascii,
                           const std::optional<std::string>& ansi_path,
-                          OpenBulletin& ansi) {
+                          OutputFile& ansi) {
   auto refuse = [&](const std::string& path) {
-    ascii.file.abandon();
-    ansi.file.abandon();
+    ascii.abandon();
+    ansi.abandon();
     return cannot_open(console, path);
   };
   FileIdentity source = echolist.identity();
-  if (ascii_path && (!ascii.file.open(*ascii_path) ||
-                     same_file(ascii.file.identity(), source))) {
+  if (ascii_path &&
+      (!ascii.open(*ascii_path) || same_file(ascii.identity(), source))) {
     return refuse(*ascii_path);
   }
   if (ansi_path &&
-      (!ansi.file.open(*ansi_path) || same_file(ansi.file.identity(), source) ||
-       (ascii_path &&
-        same_file(ansi.file.identity(), ascii.file.identity())))) {
+      (!ansi.open(*ansi_path) || same_file(ansi.identity(), source) ||
+       (ascii_path && same_file(ansi.identity(), ascii.identity())))) {
     return refuse(*ansi_path);
   }
-  if (ascii_path && !ascii.file.truncate()) return refuse(*ascii_path);
-  if (ansi_path && !ansi.file.truncate()) return refuse(*ansi_path);
-  if (ascii_path) ascii.writer.emplace(ascii.file);
-  if (ansi_path) ansi.writer.emplace(ansi.file);
+  if (ascii_path && !ascii.truncate()) return refuse(*ascii_path);
+  if (ansi_path && !ansi.truncate()) return refuse(*ansi_path);
   return kSuccess;
 }
 
-DosTextWriter* writer_of(OpenBulletin& bulletin) {
-  return bulletin.writer ? &*bulletin.writer : nullptr;
-}
-
-// Closes a bulletin, if it was opened; false if any of its bytes were lost.
-bool close_bulletin(OpenBulletin& bulletin) {
-  return !bulletin.writer || bulletin.writer->close();
-}
-
-// Closing pushes out the last batch, so a write failure may only show now.
 // Every failure is named, in the order echolist, ASCII, ANSI.
-ExitStatus finish_run(Console& console, ConversionOutcome outcome,
-                      const std::string& echolist_path, OpenBulletin& ascii,
+ExitStatus finish_run(Console& console, const RunReport& report,
+                      const std::string& echolist_path,
                       const std::optional<std::string>& ascii_path,
-                      OpenBulletin& ansi,
                       const std::optional<std::string>& ansi_path) {
-  bool ascii_whole = close_bulletin(ascii);
-  bool ansi_whole = close_bulletin(ansi);
+  bool ascii_whole = report.ascii_whole;
+  bool ansi_whole = report.ansi_whole;
   ExitStatus status = kSuccess;
-  if (outcome == ConversionOutcome::kReadFailed) {
+  if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
     status = report_failure(console, "Cannot Read", echolist_path,
                             kCannotReadOrWrite);
   }
@@ -165,23 +145,37 @@ Conversion convert_echolist(Console& console, DosTextReader& reader,
   return result;
 }
 
+// Closing pushes out the last batch, so a write failure may only show then.
+RunReport run_conversion(Console& console, InputFile& echolist, ByteSink* ascii,
+                         ByteSink* ansi) {
+  std::optional<DosTextWriter> ascii_writer;
+  std::optional<DosTextWriter> ansi_writer;
+  if (ascii != nullptr) ascii_writer.emplace(*ascii);
+  if (ansi != nullptr) ansi_writer.emplace(*ansi);
+  BulletinPair pair(ascii_writer ? &*ascii_writer : nullptr,
+                    ansi_writer ? &*ansi_writer : nullptr);
+  DosTextReader reader(echolist);
+  RunReport report;
+  report.conversion = convert_echolist(console, reader, pair, echolist.size());
+  report.ascii_whole = !ascii_writer || ascii_writer->close();
+  report.ansi_whole = !ansi_writer || ansi_writer->close();
+  return report;
+}
+
 ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
                             const std::optional<std::string>& ascii_path,
                             const std::optional<std::string>& ansi_path) {
   InputFile echolist;
   if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
-  std::optional<std::uint64_t> size = echolist.size();
-  OpenBulletin ascii;
-  OpenBulletin ansi;
+  OutputFile ascii;
+  OutputFile ansi;
   ExitStatus opened =
       open_bulletins(console, echolist, ascii_path, ascii, ansi_path, ansi);
   if (opened != kSuccess) return opened;
-
-  DosTextReader reader(echolist);
-  BulletinPair pair(writer_of(ascii), writer_of(ansi));
-  Conversion conversion = convert_echolist(console, reader, pair, size);
-  return finish_run(console, conversion.outcome, echolist_path, ascii,
-                    ascii_path, ansi, ansi_path);
+  RunReport report =
+      run_conversion(console, echolist, ascii_path ? &ascii : nullptr,
+                     ansi_path ? &ansi : nullptr);
+  return finish_run(console, report, echolist_path, ascii_path, ansi_path);
 }
 
 }  // namespace korvant

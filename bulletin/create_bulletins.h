@@ -11,6 +11,8 @@
 #include "bulletin/dos_text_reader.h"
 #include "bulletin/exit_status.h"
 #include "console/console.h"
+#include "io/byte_sink.h"
+#include "io/files.h"
 
 namespace korvant {
 
@@ -37,6 +39,20 @@ struct Conversion {
 Conversion convert_echolist(Console& console, DosTextReader& reader,
                             BulletinPair& pair,
                             std::optional<std::uint64_t> size);
+
+// What a run over opened files did: the conversion, and for each bulletin
+// whether every byte reached it and it closed.
+struct RunReport {
+  Conversion conversion;    // how the conversion ended
+  bool ascii_whole = true;  // the ASCII bulletin, if any, is whole
+  bool ansi_whole = true;   // the ANSI bulletin, if any, is whole
+};
+
+// Converts `echolist` into whichever of `ascii` and `ansi` are given, as
+// DOS text, and closes them. Each program tells its own way of what
+// failed.
+RunReport run_conversion(Console& console, InputFile& echolist, ByteSink* ascii,
+                         ByteSink* ansi);
 
 // Opens the echolist and the named bulletins and converts. A bulletin that
 // is the echolist or the other bulletin, or that another run is writing, is

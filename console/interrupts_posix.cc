@@ -1,10 +1,8 @@
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include "console/interrupt_registry.h"
 #include "console/interrupts.h"
 
 namespace korvant {
@@ -23,9 +21,7 @@ constexpr std::size_t kEndingCount = 10;
 constexpr std::size_t kStopIndex = 10;
 constexpr std::size_t kContinueIndex = 11;
 
-constexpr int kSlots = 8;
-// Paths to remove, each a string of its own that the handler only reads.
-std::atomic<char*> g_removals[kSlots];
+InterruptRegistry<char> g_removals;
 volatile std::sig_atomic_t g_color = 0;
 
 struct sigaction g_previous[sizeof kHandled / sizeof(int)];
@@ -39,10 +35,7 @@ void write_sequence(std::string_view sequence) {
 }
 
 void remove_registered_files() {
-  for (std::atomic<char*>& slot : g_removals) {
-    char* path = slot.load();
-    if (path != nullptr) (void)unlink(path);
-  }
+  g_removals.remove_all([](const char* path) { (void)unlink(path); });
 }
 
 extern "C" void end_by_signal(int signal_number) {
@@ -131,21 +124,10 @@ InterruptHandling::~InterruptHandling() {
 }
 
 int remove_on_interrupt(const std::string& path) {
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (g_removals[slot].load() != nullptr) continue;
-    char* copy = static_cast<char*>(std::malloc(path.size() + 1));
-    if (copy == nullptr) return -1;
-    std::memcpy(copy, path.c_str(), path.size() + 1);
-    g_removals[slot].store(copy);
-    return slot;
-  }
-  return -1;
+  return g_removals.add(path);
 }
 
-void forget_on_interrupt(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  std::free(g_removals[slot].exchange(nullptr));
-}
+void forget_on_interrupt(int slot) { g_removals.forget(slot); }
 
 void ignore_interrupts() {
   for (std::size_t i = 0; i < kEndingCount; ++i) {

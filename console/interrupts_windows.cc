@@ -1,9 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
+#include "console/interrupt_registry.h"
 #include "console/interrupts.h"
 #include "io/system_text.h"
 
@@ -13,9 +12,7 @@ volatile std::sig_atomic_t g_shown_color = -1;
 
 namespace {
 
-constexpr int kSlots = 8;
-// Paths to remove, each a string of its own that the handler only reads.
-std::atomic<wchar_t*> g_removals[kSlots];
+InterruptRegistry<wchar_t> g_removals;
 std::atomic<bool> g_color{false};
 std::atomic<int> g_holds{0};
 std::atomic<bool> g_ignored{false};
@@ -23,13 +20,10 @@ std::atomic<bool> g_ignored{false};
 HANDLE g_console = nullptr;
 DWORD g_saved_mode = 0;
 
+// A file still open for writing shares deleting, and goes once the
+// process has ended.
 void remove_registered_files() {
-  for (std::atomic<wchar_t*>& slot : g_removals) {
-    wchar_t* path = slot.load();
-    // The file may still be open for writing; it shares deleting, and goes
-    // once the process has ended.
-    if (path != nullptr) (void)DeleteFileW(path);
-  }
+  g_removals.remove_all([](const wchar_t* path) { (void)DeleteFileW(path); });
 }
 
 // Runs on a thread of its own, while the program goes on.
@@ -71,23 +65,10 @@ void restore_mode_on_interrupt(void* console, unsigned long mode) {
 }
 
 int remove_on_interrupt(const std::string& path) {
-  std::wstring wide = wide_from_utf8(path);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (g_removals[slot].load() != nullptr) continue;
-    auto* copy =
-        static_cast<wchar_t*>(std::malloc((wide.size() + 1) * sizeof(wchar_t)));
-    if (copy == nullptr) return -1;
-    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-    g_removals[slot].store(copy);
-    return slot;
-  }
-  return -1;
+  return g_removals.add(wide_from_utf8(path));
 }
 
-void forget_on_interrupt(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
-  std::free(g_removals[slot].exchange(nullptr));
-}
+void forget_on_interrupt(int slot) { g_removals.forget(slot); }
 
 void ignore_interrupts() { g_ignored = true; }
 

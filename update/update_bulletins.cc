@@ -3,10 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "bulletin/bulletin_pair.h"
 #include "bulletin/create_bulletins.h"
-#include "bulletin/dos_text_reader.h"
-#include "bulletin/dos_text_writer.h"
 #include "console/interrupts.h"
 #include "io/files.h"
 #include "update/update_lock.h"
@@ -116,29 +113,20 @@ std::optional<UpdateResult> convert(
     Console& console, InputFile& echolist,
     std::vector<std::unique_ptr<StagedFile>>& staged,
     const UpdateRequest& request, NewList& list) {
-  std::vector<std::unique_ptr<DosTextWriter>> writers;
-  writers.reserve(staged.size());
-  for (auto& file : staged) {
-    writers.push_back(std::make_unique<DosTextWriter>(*file));
-  }
-  BulletinPair pair(writers[0].get(),
-                    writers.size() > 1 ? writers[1].get() : nullptr);
-  DosTextReader reader(echolist);
-  Conversion conversion =
-      convert_echolist(console, reader, pair, echolist.size());
-  list.entries = conversion.entry_lines;
-  list.last_line_ended = conversion.last_line_ended;
-  std::vector<bool> whole(writers.size());
-  for (std::size_t i = 0; i < writers.size(); ++i)
-    whole[i] = writers[i]->close();
-  if (conversion.outcome == ConversionOutcome::kReadFailed) {
+  StagedFile* ascii = staged[0].get();
+  StagedFile* ansi = staged.size() > 1 ? staged[1].get() : nullptr;
+  RunReport report = run_conversion(console, echolist, ascii, ansi);
+  list.entries = report.conversion.entry_lines;
+  list.last_line_ended = report.conversion.last_line_ended;
+  if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
     return kept_failure(kCannotReadOrWrite, request.echolist,
                         system_error_text(echolist.error()));
   }
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    if (!whole[i]) {
-      return kept_failure(kCannotReadOrWrite, staged[i]->target().named,
-                          system_error_text(staged[i]->error()));
+  for (auto [file, whole] : {std::pair{ascii, report.ascii_whole},
+                             std::pair{ansi, report.ansi_whole}}) {
+    if (file != nullptr && !whole) {
+      return kept_failure(kCannotReadOrWrite, file->target().named,
+                          system_error_text(file->error()));
     }
   }
   return std::nullopt;

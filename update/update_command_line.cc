@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "console/closing_message.h"
 #include "console/console.h"
 #include "update/update_bulletins.h"
 #include "update/update_policy.h"
@@ -60,14 +61,7 @@ constexpr std::string_view kHelpRest =
     "bulletins new and some old; the next run finishes the renames first.\n";
 
 constexpr std::string_view kVersionText =
-    "korvant-update (KORVANT) " KORVANT_VERSION
-    "\n"
-    "Copyright (c) 2026 The KORVANT authors\n"
-    "License MIT: <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
-
-constexpr std::string_view kProgramVersion = KORVANT_PRODUCT;
+    "korvant-update (KORVANT) " KORVANT_VERSION "\n" KORVANT_LICENCE_TEXT;
 
 // A sink for the console of a run that nobody watches.
 class DiscardingSink : public ByteSink {
@@ -192,10 +186,7 @@ ExitStatus run_update_command_line(ByteSink& standard_output,
     say(standard_error, terminal ? &console : nullptr, result.message);
     return result.status;
   }
-  console.set_color(Color::kWhite);
-  console.print("\n\n\rThank You For Using ");
-  console.print(kProgramVersion);
-  console.print("\n\n\r");
+  print_closing_message(console);
   console.finish();
   return kSuccess;
 }
