@@ -576,6 +576,17 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "A.ANS"},
                  3, kept("A.ASC: " + system_error_text(EFBIG)),
                  Holds::kOld, Holds::kOld, kPair, Start::kFileSizeLimit},
+      UpdateCase{"LockNamedAsABulletin",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   write_file(dir.file("A.ASC.lock"), "");
+                 }, small, {"LIST", "A.ASC", "A.ASC.lock"},
+                 2, kept("A.ASC.lock: is the lock of the bulletins"),
+                 Holds::kOld, Holds::kOld, kPair},
+      UpdateCase{"LockNamedAsANewBulletin", old_stale_pair, small,
+                 {"LIST", "A.ASC", "A.ASC.lock"},
+                 2, kept("A.ASC.lock: is the lock of the bulletins"),
+                 Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"StaleTemporariesGo",
                  [](const ScratchDir& dir) {
                    old_stale_pair(dir);
