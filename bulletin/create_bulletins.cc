@@ -1,7 +1,10 @@
 #include "bulletin/create_bulletins.h"
 
+#include <algorithm>
+
 #include "bulletin/bulletin_templates.h"
 #include "bulletin/entry_layout.h"
+#include "bulletin/fixed_moves.h"
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"
 #include "bulletin/sgr.h"
@@ -50,6 +53,91 @@ bool all_failed(const BulletinPair& pair) {
 
 bool any_failed(const BulletinPair& pair) {
   return pair.ascii_failed() || pair.ansi_failed();
+}
+
+// Room that the fast path keeps in each batch for one line, CR LF
+// included: an entry, or a rule or text line of the window with its colour.
+constexpr std::size_t kAsciiLineRoom = kAsciiEntryRoom;
+constexpr std::size_t kAnsiLineRoom = kAnsiEntryRoom;
+static_assert(kAnsiLineRoom >= kScanWindow + sizeof(Padded::bytes) + 2);
+constexpr Padded kRulePrefix = padded(kRuleColor);
+constexpr Padded kTextPrefix = padded(kTextColor);
+static_assert(kRuleColor.size() <= 8 && kTextColor.size() <= 8);
+
+// Puts a rule or text line that lies whole in the window at `out`, after
+// `prefix` (its colour, 0 to 8 bytes), with its CR LF; returns where the
+// next line goes.
+char* put_copied_line(char* out, const Padded& prefix, std::size_t prefix_size,
+                      const char* line, std::size_t size) {
+  move<8>(out, prefix.bytes);
+  out += prefix_size;
+  move_window(out, line);
+  out += size;
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+char* put_entry(char* out, std::size_t (*put)(char*, const char*, std::size_t),
+                const char* line, std::size_t width) {
+  out += put(out, line, width);
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+// The fast path. From where the reader stands, converts each following
+// line that lies whole in the chunk, ends within its first kScanWindow
+// bytes in LF or CR LF with no other control byte before, and keeps the
+// percentage shown, while both batches have room for it. Each such line
+// becomes exactly the bytes that reading it and write_body_line() would
+// make, put together straight in both batches, with the state in locals
+// and no test of which bulletins are open: an absent one drops its batch.
+// Any other line is left to the careful path.
+void convert_plain_lines(DosTextReader& reader, BulletinPair& pair,
+                         ProgressLine* progress, Conversion& result) {
+  DosTextWriter& ascii = pair.ascii_writer();
+  DosTextWriter& ansi = pair.ansi_writer();
+  const char* in = reader.plain_begin();
+  const char* stop = reader.plain_end();
+  std::uint64_t position = reader.position();
+  std::uint64_t same_until =
+      progress != nullptr ? progress->same_until() : ~std::uint64_t{0};
+  char* ascii_out = ascii.free_space();
+  char* ansi_out = ansi.free_space();
+  std::size_t room = std::min(ascii.free_size() / kAsciiLineRoom,
+                              ansi.free_size() / kAnsiLineRoom);
+  std::size_t done = 0;
+  for (; done < room && in < stop; ++done) {
+    std::size_t end = reader.find_control(in);
+    if (end >= kScanWindow) break;
+    std::size_t ending = in[end] == '\n'                          ? 1
+                         : in[end] == '\r' && in[end + 1] == '\n' ? 2
+                                                                  : 0;
+    std::uint64_t after = position + end + ending;
+    if (ending == 0 || after >= same_until) break;
+    LineKind kind = classify_line(std::string_view(in, end));
+    if (kind == LineKind::kEntry) {
+      if (end < kFixedWidth) break;
+      ascii_out = put_entry(ascii_out, put_ascii_entry, in, end);
+      ansi_out = put_entry(ansi_out, put_ansi_entry, in, end);
+      ++result.entry_lines;
+    } else {
+      bool rule = kind == LineKind::kRule;
+      ascii_out = put_copied_line(ascii_out, kRulePrefix, 0, in, end);
+      ansi_out = put_copied_line(ansi_out, rule ? kRulePrefix : kTextPrefix,
+                                 rule ? kRuleColor.size() : kTextColor.size(),
+                                 in, end);
+    }
+    in += end + ending;
+    position = after;
+  }
+  if (done == 0) return;
+  reader.took_until(in);
+  ascii.took_until(ascii_out);
+  ansi.took_until(ansi_out);
+  if (progress != nullptr) progress->show_again(done);
+  result.last_line_ended = true;
 }
 
 // The preamble ends with (and takes along) the first E line.
@@ -127,7 +215,9 @@ Conversion convert_echolist(Console& console, DosTextReader& reader,
   LinePiece line;
   ProgressLine progress(console);
   ReadOutcome outcome = skip_preamble(reader, line);
+  ProgressLine* shown = size ? &progress : nullptr;
   while (outcome == ReadOutcome::kLine && !all_failed(pair)) {
+    convert_plain_lines(reader, pair, shown, result);
     outcome = reader.read_line(line);
     if (outcome != ReadOutcome::kLine) break;
     if (size) progress.show_progress(reader.position(), *size);

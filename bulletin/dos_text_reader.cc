@@ -22,6 +22,7 @@ std::size_t span(const char* start, const char* end) {
 DosTextReader::DosTextReader(ByteSource& source, LineScan scan)
     : source_(source),
       find_line_end_(line_end_finder(scan)),
+      sse2_(kHaveSse2LineScan && scan == LineScan::kSse2),
       chunk_(new char[kChunkSize + kLineScanSlack]) {}
 
 bool DosTextReader::refill() {
@@ -95,8 +96,27 @@ ReadOutcome DosTextReader::read_split_line(LinePiece& piece) {
 // Most lines lie whole in the chunk and end in CR LF or LF, with no other
 // CR; such a line is handed out where it lies, without a copy. The window
 // check also leaves LinePiece::kReadable bytes readable at its start.
+// Nearly every one ends within its first kScanWindow bytes, with no other
+// control byte before its end: one test of "0x1A or below" finds that.
 bool DosTextReader::read_plain_line(LinePiece& piece) {
   if (end_ - next_ < kLineWindow) return false;
+  const char* start = chunk_.get() + next_;
+  std::size_t end = find_control(start);
+  if (end < kScanWindow) {
+    std::size_t ending = start[end] == '\n'                             ? 1
+                         : start[end] == '\r' && start[end + 1] == '\n' ? 2
+                                                                        : 0;
+    if (ending != 0) {
+      piece = LinePiece{start, end, true};
+      consume(end + ending);
+      return true;
+    }
+  }
+  return read_long_plain_line(piece);
+}
+
+// A line past the first window, or with another control byte in it.
+bool DosTextReader::read_long_plain_line(LinePiece& piece) {
   const char* start = chunk_.get() + next_;
   std::size_t end = find_line_end_(start);
   if (end >= kLineWindow) return false;

@@ -32,6 +32,14 @@ class DosTextReader {
   // a read error, the bytes of a line already read come first, as a last
   // line without LF, and kError follows.
   ReadOutcome read_line(LinePiece& piece);
+  // The first byte of 0x1A or below in the kScanWindow bytes at `start`,
+  // by the reader's own scan (see find_control_portable).
+  std::size_t find_control(const char* start) const {
+#if KORVANT_SSE2_LINE_SCAN
+    if (sse2_) return find_control_sse2(start);
+#endif
+    return find_control_portable(start);
+  }
   // Has `hook` called each time, just before the source is asked for more
   // bytes, which may keep the reader waiting.
   void set_before_refill(std::function<void()> hook) {
@@ -39,6 +47,18 @@ class DosTextReader {
   }
   // Byte offset in the echolist of the next byte not yet read.
   std::uint64_t position() const { return position_; }
+  // The next byte not yet read, for a caller that takes lines where they
+  // lie: every byte before plain_end() has kLineWindow bytes of the chunk
+  // behind it.
+  const char* plain_begin() const { return chunk_.get() + next_; }
+  const char* plain_end() const {
+    return end_ - next_ < kLineWindow ? plain_begin()
+                                      : chunk_.get() + end_ - kLineWindow + 1;
+  }
+  // Takes the bytes up to `end`, from plain_begin(), as read.
+  void took_until(const char* end) {
+    consume(static_cast<std::size_t>(end - plain_begin()));
+  }
 
  private:
   // A piece that does not lie whole in the chunk (split between chunks,
@@ -50,6 +70,7 @@ class DosTextReader {
 
   bool refill();
   bool read_plain_line(LinePiece& piece);
+  bool read_long_plain_line(LinePiece& piece);
   ReadOutcome read_split_line(LinePiece& piece);
   void consume(std::size_t bytes) {
     next_ += bytes;
@@ -58,6 +79,7 @@ class DosTextReader {
 
   ByteSource& source_;
   LineEndFinder find_line_end_;
+  bool sse2_;
   std::function<void()> before_refill_;
   LineBuffer line_;
   std::unique_ptr<char[]> chunk_;

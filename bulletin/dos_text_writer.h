@@ -45,13 +45,27 @@ class DosTextWriter {
   template <typename Fill>
   void write_line(std::size_t max_size, Fill fill, bool ends = true) {
     if (max_size + 2 > kBatchSize - used_) send_batch();
-    if (failed_) return;
+    // A writer that failed goes on filling batches that send_batch()
+    // drops: the line costs no test of whether it failed.
     char* out = batch_.get() + used_;
     std::size_t size = fill(out);
     assert(size <= max_size && "fill wrote past the room it was given");
     out[size] = '\r';
     out[size + 1] = '\n';
     used_ += ends ? size + 2 : size;
+  }
+  // Room for a line of at most `size` bytes, CR LF included, put together
+  // in place: free_space() then has `size` bytes free.
+  void make_room(std::size_t size) {
+    if (size > kBatchSize - used_) send_batch();
+  }
+  // Where the next byte goes, for lines put together in place.
+  char* free_space() { return batch_.get() + used_; }
+  // Bytes free at free_space().
+  std::size_t free_size() const { return kBatchSize - used_; }
+  // Takes the bytes up to `end`, put at free_space(), as written.
+  void took_until(const char* end) {
+    used_ = static_cast<std::size_t>(end - batch_.get());
   }
   // Sends the batch on and closes the sink; false if any write failed.
   bool close();

@@ -3,6 +3,7 @@
 #define KORVANT_BULLETIN_ENTRY_LAYOUT_H_
 
 #include "bulletin/bulletin_pair.h"
+#include "bulletin/entry_columns.h"
 #include "bulletin/line_piece.h"
 
 namespace korvant {

@@ -81,8 +81,10 @@ void ProgressLine::show_progress(std::uint64_t position, std::uint64_t size) {
     shown_from_ = position;
     changes_at_ = next_change(position, size);
     size_ = size;
+    console_.print_repeatable(line_, Color::kLightBlue);
+  } else {
+    console_.repeat();
   }
-  console_.print_colored(line_, Color::kLightBlue);
   console_.flush_if_due();
 }
 

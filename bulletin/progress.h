@@ -36,6 +36,15 @@ class ProgressLine {
   // Rewrites the line for a reader at `position` of an echolist of `size`
   // bytes: white label, yellow number, light blue percent sign.
   void show_progress(std::uint64_t position, std::uint64_t size);
+  // Positions below this one show what the last show_progress() showed,
+  // for the same size; 0 before the first.
+  std::uint64_t same_until() const { return changes_at_; }
+  // Does what `count` calls of show_progress() would, for positions of the
+  // same size below same_until().
+  void show_again(std::size_t count) {
+    console_.repeat(count);
+    console_.flush_if_due();
+  }
 
  private:
   void compose(const PercentText& percent);

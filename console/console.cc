@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -28,6 +29,47 @@ std::string_view Console::color_sequence(Color color) const {
   return kColorSequences[number];
 }
 
+void Console::print_repeatable(std::string_view text, Color last) {
+  print_colored(text, last);
+  repeat_text_.assign(text.data(), text.size());
+  repeat_block_.clear();
+}
+
+// Long runs go to the sink as whole blocks of copies made once; the rest
+// is doubled into the batch, a few large copies rather than one per
+// repeat. The bytes are those of as many print() calls.
+void Console::emit_repeats() {
+  std::size_t count = repeats_;
+  repeats_ = 0;
+  std::size_t size = repeat_text_.size();
+  if (size == 0) return;
+  std::size_t per_block = kBatchLimit / size;
+  if (count >= per_block) {
+    send_batch();
+    if (repeat_block_.empty()) {
+      for (std::size_t i = 0; i < per_block; ++i) repeat_block_ += repeat_text_;
+    }
+    for (; count >= per_block; count -= per_block) {
+      (void)sink_.write(repeat_block_.data(), repeat_block_.size());
+    }
+  }
+  if (count == 0) return;
+  if (count * size > kBatchLimit - used_) send_batch();
+  char* start = batch_.get() + used_;
+  std::memcpy(start, repeat_text_.data(), size);
+  for (std::size_t have = 1; have < count;) {
+    std::size_t more = std::min(have, count - have);
+    std::memcpy(start + have * size, start, more * size);
+    have += more;
+  }
+  used_ += count * size;
+}
+
+void Console::send_batch() {
+  if (used_ > 0) (void)sink_.write(batch_.get(), used_);
+  used_ = 0;
+}
+
 void Console::print_slow(std::string_view text) {
   flush();
   if (text.size() >= kBatchLimit) {
@@ -39,7 +81,9 @@ void Console::print_slow(std::string_view text) {
 }
 
 void Console::flush_if_late() {
-  if (used_ > 0 && clock_() - last_flush_ >= kFlushInterval) flush();
+  if ((used_ > 0 || repeats_ > 0) && clock_() - last_flush_ >= kFlushInterval) {
+    flush();
+  }
 }
 
 void Console::finish() {
@@ -48,11 +92,11 @@ void Console::finish() {
   (void)sink_.close();
 }
 
+// A console that cannot be written (a closed pipe, a full disk) has no
+// one to tell; the conversion itself must go on regardless.
 void Console::flush() {
-  // A console that cannot be written (a closed pipe, a full disk) has no
-  // one to tell; the conversion itself must go on regardless.
-  if (used_ > 0) (void)sink_.write(batch_.get(), used_);
-  used_ = 0;
+  if (repeats_ != 0) emit_repeats();
+  send_batch();
   last_flush_ = clock_();
 }
 

@@ -46,8 +46,15 @@ class Console {
     }
     print(text);
   }
+  // Prints `text` as print_colored() does, and keeps it for repeat().
+  void print_repeatable(std::string_view text, Color last);
+  // Prints the text of the last print_repeatable() again. Only a count is
+  // kept until the bytes are due: a percentage shown once per echolist
+  // line costs no copy.
+  void repeat(std::size_t count = 1) { repeats_ += count; }
   // Writes `text` at the cursor, every byte as it stands.
   void print(std::string_view text) {
+    if (repeats_ != 0) emit_repeats();
     if (text.size() <= kBatchLimit - used_) {
       std::memcpy(batch_.get() + used_, text.data(), text.size());
       used_ += text.size();
@@ -76,6 +83,8 @@ class Console {
   void write_color(Color color);
   void print_slow(std::string_view text);
   void flush_if_late();
+  void emit_repeats();
+  void send_batch();
 
   ByteSink& sink_;
   bool color_;
@@ -85,6 +94,11 @@ class Console {
   std::unique_ptr<char[]> batch_;
   std::size_t used_ = 0;
   unsigned calls_ = 0;
+  std::string repeat_text_;  // what repeat() prints again
+  std::size_t repeats_ = 0;  // repeats not yet in the batch
+  // repeat_text_ over and over, as many whole times as a batch holds, for
+  // long runs of repeats; empty until one comes.
+  std::string repeat_block_;
 };
 
 // Formats like printf ("%s", "%.0f", "%%") and prints the result.

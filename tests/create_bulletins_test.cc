@@ -1,6 +1,9 @@
 #include "bulletin/create_bulletins.h"
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,20 +38,22 @@ struct Converted {
   std::string console;
   std::uint64_t position;
   std::uint64_t entry_lines;
+  bool last_line_ended;
 };
 
 Converted convert(ByteSource& source, std::optional<std::uint64_t> size,
                   ByteSink* ascii_sink = nullptr, ByteSink* ansi_sink = nullptr,
-                  bool ansi_open = true) {
+                  bool ansi_open = true, LineScan scan = kFastestLineScan) {
   MemorySink console_sink;
   Console console(console_sink, false);
   MemoryBulletins bulletins(true, ansi_open, ascii_sink, ansi_sink);
-  DosTextReader reader(source);
+  DosTextReader reader(source, scan);
   Converted result;
   Conversion conversion =
       convert_echolist(console, reader, bulletins.pair(), size);
   result.outcome = conversion.outcome;
   result.entry_lines = conversion.entry_lines;
+  result.last_line_ended = conversion.last_line_ended;
   (void)bulletins.close();
   console.finish();
   result.ascii = bulletins.ascii.bytes;
@@ -220,6 +225,78 @@ TEST(ConversionFailureTest, StopsSoonWhenEveryBulletinFailed) {
   Converted result = convert(source, echolist.size(), &ascii_full, &ansi_full);
   EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
   EXPECT_LT(result.position, echolist.size() / 10);
+}
+
+// Lines that lie whole in the reader's chunk and end within their first 80
+// bytes are put together in place, many at a time; every other line, and
+// every line of a source that hands out fewer bytes than a line window,
+// one at a time. Both must give the same bytes. Each shape sits at the
+// edges of that fast path: a line ending at byte 79, 80 or 81, a CR, tab
+// or 0x1A inside the window, a byte that carries in an 8-byte scan just
+// before the 0x1A, an entry shorter than its fixed columns.
+const std::string kShapes[] = {
+    kEntry,
+    kEntry.substr(0, 79),
+    kEntry.substr(0, 77) + "\r",
+    kEntry.substr(0, 72),
+    kEntry.substr(0, 73),
+    kEntry + "X",
+    kEntry + "XY",
+    kEntry.substr(0, 40) + "\r" + kEntry.substr(41),
+    kEntry.substr(0, 40) + "\t" + kEntry.substr(41),
+    bars(79),
+    bars(80),
+    bars(40),
+    bars(39) + "\r",
+    "FA/0001f GAMES",
+    "  Regional",
+    "",
+    "\r",
+    "E##/",
+    std::string(78, '\xFF'),
+    std::string(200, 'E'),
+    "E01/" + std::string(150, '\x9B'),
+};
+
+// An echolist of random shapes, `lead` bytes of preamble putting the
+// chunk's edge at a different place in a line each time, the last line
+// ending with `last`.
+std::string shapes_list(std::uint32_t seed, std::size_t lead,
+                        const std::string& last) {
+  std::mt19937 random(seed);
+  std::string list = std::string(lead, 'p') + "\r\nE##/\r\n";
+  while (list.size() < 3 * 65536) {
+    list += kShapes[random() % std::size(kShapes)];
+    list += random() % 4 == 0 ? "\n" : "\r\n";
+  }
+  return list + last;
+}
+
+TEST(ConversionFastPathTest, GivesTheBytesOfLineByLine) {
+  const std::string endings[] = {"", "\x1A" + kEntry + "\r\n", "\xFF\x1A\r\n",
+                                 kEntry, std::string(200, 'E') + "\r\n"};
+  std::vector<LineScan> scans = {LineScan::kPortable};
+  if (kHaveSse2LineScan) scans.push_back(LineScan::kSse2);
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::string list =
+        shapes_list(seed, seed * 7, endings[seed % std::size(endings)]);
+    MemorySource drip(list, 100);
+    Converted one_by_one =
+        convert(drip, list.size(), nullptr, nullptr, true, LineScan::kPortable);
+    for (LineScan scan : scans) {
+      SCOPED_TRACE("seed " + std::to_string(seed) +
+                   (scan == LineScan::kSse2 ? ", SSE2" : ", portable"));
+      MemorySource whole(list);
+      Converted fast =
+          convert(whole, list.size(), nullptr, nullptr, true, scan);
+      EXPECT_TRUE(fast.ascii == one_by_one.ascii);
+      EXPECT_TRUE(fast.ansi == one_by_one.ansi);
+      EXPECT_TRUE(fast.console == one_by_one.console);
+      EXPECT_EQ(fast.entry_lines, one_by_one.entry_lines);
+      EXPECT_EQ(fast.position, one_by_one.position);
+      EXPECT_EQ(fast.last_line_ended, one_by_one.last_line_ended);
+    }
+  }
 }
 
 }  // namespace
