@@ -59,6 +59,28 @@ void check_bulletin(const std::string& bulletin, const std::string& header,
   if (!every_lf_has_its_cr(bulletin)) fail("LF without CR");
 }
 
+// What one conversion of `input`, handed out `chunk` bytes a read, gives.
+struct Converted {
+  std::string ascii;
+  std::string ansi;
+  std::string console;
+};
+
+Converted convert(const std::string& input, std::size_t chunk) {
+  korvant::test::MemorySource source(input, chunk);
+  korvant::test::MemorySink console_sink;
+  korvant::Console console(console_sink, true);
+  korvant::test::MemoryBulletins bulletins;
+  korvant::DosTextReader reader(source);
+  std::optional<std::uint64_t> measured;
+  if (!input.empty()) measured = input.size();
+  (void)korvant::convert_echolist(console, reader, bulletins.pair(), measured);
+  (void)bulletins.close();
+  console.finish();
+  return Converted{bulletins.ascii.bytes, bulletins.ansi.bytes,
+                   console_sink.bytes};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -93,5 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fail("the ASCII bulletin holds an ESC the input did not bring");
   }
   if (reader.position() > size) fail("read past the end");
+  // Fewer bytes a read than a line window: every line goes the careful
+  // way, which must give what the fast path gave.
+  Converted careful = convert(input, 100);
+  if (careful.ascii != bulletins.ascii.bytes ||
+      careful.ansi != bulletins.ansi.bytes ||
+      careful.console != console_sink.bytes) {
+    fail("the fast path and the careful one give the same bytes");
+  }
   return 0;
 }
