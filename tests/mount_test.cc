@@ -24,10 +24,12 @@ using namespace korvant::test;
 constexpr int kCannotMount = 77;
 
 // What a case mounts before the program runs, as shell commands, and what
-// it does once the program has ended.
+// it does once the program has ended; `run` runs the program and sets
+// $status.
 struct Mount {
   std::string before;
   std::string after;
+  std::string run = "\"$0\" \"$@\"; status=$?; ";
 };
 
 // BACK seen through CI, a folder that ignores case.
@@ -38,6 +40,21 @@ const Mount kCaseFolding = {
     "for i in $(seq 100); do mountpoint -q CI && break; sleep 0.05; done; "
     "mountpoint -q CI || exit 77; ",
     "umount CI; wait; "};
+
+// Yesterday's bulletins in BACK, seen through CI, where the rename onto
+// A.ANS is slow; SIGTERM comes once it has begun, after the ASCII
+// bulletin's rename.
+const Mount kSlowRename = {
+    "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit 77; "
+    "mkdir -p BACK CI && cp A.ASC A.ANS BACK/ && "
+    "{ CASEFOLD_SLOW_RENAME=A.ANS /usr/bin/python3 "
+    "\"$SOURCE/tests/support/casefold_fs.py\" BACK CI & } && "
+    "for i in $(seq 100); do mountpoint -q CI && break; sleep 0.05; done; "
+    "mountpoint -q CI || exit 77; ",
+    "umount CI; wait; ",
+    "\"$0\" \"$@\" & pid=$!; "
+    "for i in $(seq 500); do test -e BACK/RENAMING && break; sleep 0.01; "
+    "done; kill -TERM $pid; wait $pid; status=$?; "};
 
 // SRC seen again through ALIAS.
 const Mount kBind = {
@@ -59,6 +76,7 @@ struct MountCase {
   std::string err;
   std::string folder;              // where the bulletins were named
   std::vector<std::string> files;  // what that folder holds afterwards
+  bool new_pair = false;           // that folder holds the new bulletins
 };
 
 class MountTest : public ProgramTest,
@@ -70,8 +88,7 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   write_file(dir_.file("A.ASC"), kStaleAscii);
   write_file(dir_.file("A.ANS"), kStaleAnsi);
   std::string script = "SOURCE='" + kSource + "'; " + c.mount->before +
-                       "\"$0\" \"$@\"; status=$?; " + c.mount->after +
-                       "exit $status";
+                       c.mount->run + c.mount->after + "exit $status";
   std::vector<std::string> argv =
       c.update ? with_update(c.args) : with_program(c.args);
   argv.insert(argv.begin(), {"unshare", "-rm", "/bin/sh", "-c", script});
@@ -93,6 +110,10 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, c.files) << "a file was left behind or lost";
+  if (c.new_pair) {
+    EXPECT_TRUE(file(c.folder + "/A.ASC") == large_listing().ascii);
+    EXPECT_TRUE(file(c.folder + "/A.ANS") == large_listing().ansi);
+  }
   if (c.folder == "KEPT") {
     EXPECT_TRUE(file("KEPT/A.ASC") == kStaleAscii) << "the old ASCII changed";
     EXPECT_TRUE(file("KEPT/A.ANS") == kStaleAnsi) << "the old ANSI changed";
@@ -126,6 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
                   2, kept("ALIAS/n: is the ASCII bulletin under "
                                  "another name"),
                   "SRC", {"n.lock"}},
+        // The interrupt waits for the renames to end, and the status says
+        // the new pair is in place.
+        MountCase{"TerminatedDuringTheRenames", &kSlowRename, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
+                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
                   3, kept("DISK/A.ASC: No space left on device"),

@@ -134,6 +134,11 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
       EXPECT_EQ(next.repaired, "") << "a repair was told that was not made";
     }
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    // And the night after that, a good one, finds nothing in its way.
+    FaultyFiles good_files;
+    EXPECT_EQ(update(good_files, "LIST").result.status, kSuccess);
+    EXPECT_EQ(pair(), Pair::kNew);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
   }
 }
 

@@ -7,11 +7,15 @@ FAT, exFAT or ext4 with casefold do: NEW.ASC and new.asc are one file.
 Runs in the foreground until the mount point is unmounted. Inode numbers
 are the folder's own, so that a file has one identity under every
 spelling. When CASEFOLD_FAIL_CLOSE is set, closing a file whose name holds
-it fails with ENOSPC, as a share that reports a full quota only then."""
+it fails with ENOSPC, as a share that reports a full quota only then. When
+CASEFOLD_SLOW_RENAME is set, a rename onto a name that holds it first
+makes the file RENAMING in FOLDER, then takes a second: a test can
+interrupt a program in the middle of its renames."""
 
 import errno
 import os
 import sys
+import time
 
 from fusepy import FUSE, FuseOSError, Operations
 
@@ -81,6 +85,10 @@ class CaseFolding(Operations):
         os.unlink(self._real(path))
 
     def rename(self, old, new):
+        slow = os.environ.get("CASEFOLD_SLOW_RENAME")
+        if slow and slow in new:
+            open(os.path.join(self.root, "RENAMING"), "w").close()
+            time.sleep(1)
         os.rename(self._real(old), self._real(new))
 
     def link(self, target, source):
