@@ -79,7 +79,7 @@ class DosTextReader {
 
   ByteSource& source_;
   LineEndFinder find_line_end_;
-  bool sse2_;
+  [[maybe_unused]] bool sse2_;  // the SSE2 scan, where the build has it
   std::function<void()> before_refill_;
   LineBuffer line_;
   std::unique_ptr<char[]> chunk_;

@@ -116,7 +116,7 @@ using LineEndFinder = std::size_t (*)(const char* start);
 // then are they looked at one block at a time.
 inline std::size_t find_control_sse2(const char* start) {
   const __m128i limit = _mm_set1_epi8(0x1A);
-  auto block = [start](int i) {
+  auto block = [start](std::size_t i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * i));
   };
   auto controls = [limit](__m128i bytes) {

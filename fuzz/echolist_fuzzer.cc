@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes as an echolist through the whole conversion into
 // in-memory bulletins, and checks what must hold for every input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,8 @@
 
 #include "bulletin/bulletin_templates.h"
 #include "bulletin/create_bulletins.h"
+#include "bulletin/html_page.h"
+#include "bulletin/utf8_sink.h"
 #include "console/console.h"
 #include "support/bytes.h"
 #include "support/memory_bulletins.h"
@@ -57,6 +60,61 @@ void check_bulletin(const std::string& bulletin, const std::string& header,
   if (!ends_with(bulletin, closing)) fail("bulletin ends with closing rule");
   if (bulletin.size() < header.size() + closing.size()) fail("overlap");
   if (!every_lf_has_its_cr(bulletin)) fail("LF without CR");
+}
+
+// True when `text` is well-formed UTF-8 of characters below U+10000.
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xE0 ? 3 : 2;
+    if (lead >= 0x80 && lead < 0xC2) return false;
+    if (lead >= 0xF0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string run_through(korvant::ByteSink& filter,
+                        korvant::test::MemorySink& target,
+                        const std::string& bytes) {
+  if (!filter.write(bytes.data(), bytes.size()) || !filter.close()) {
+    fail("memory never refuses bytes");
+  }
+  return target.bytes;
+}
+
+// The UTF-8 bulletins and the page of one conversion's bulletins.
+void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
+  for (const std::string* bulletin : {&ascii, &ansi}) {
+    korvant::test::MemorySink target;
+    korvant::Utf8Sink utf8(target);
+    if (!is_utf8(run_through(utf8, target, *bulletin))) {
+      fail("a UTF-8 bulletin is UTF-8");
+    }
+  }
+  korvant::test::MemorySink target;
+  korvant::HtmlPageSink page(target);
+  std::string html = run_through(page, target, ansi);
+  if (!is_utf8(html)) fail("the page is UTF-8");
+  std::size_t open = html.find("<pre>");
+  std::size_t close = html.find("</pre>");
+  if (open == std::string::npos || close != html.rfind("</pre>") ||
+      html.find("<pre>", open + 1) != std::string::npos) {
+    fail("every byte stays inside the page's one <pre>");
+  }
+  for (std::size_t at = html.find('<', open + 5); at < close;
+       at = html.find('<', at + 1)) {
+    std::string_view tag(html.data() + at,
+                         std::min<std::size_t>(14, close - at));
+    if (!starts_with(tag, "</span>") && !starts_with(tag, "<span class=\"c")) {
+      fail("inside the <pre>, only the page's own spans are markup");
+    }
+  }
 }
 
 // What one conversion of `input`, handed out `chunk` bytes a read, gives.
@@ -123,5 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       careful.console != console_sink.bytes) {
     fail("the fast path and the careful one give the same bytes");
   }
+  check_modern_outputs(bulletins.ascii.bytes, bulletins.ansi.bytes);
   return 0;
 }

@@ -5,6 +5,7 @@
 // while the commit was under way, which the next run finishes and tells.
 // Either way the next run leaves no temporary file behind.
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "console/console.h"
 #include "support/case_name.h"
+#include "support/cp437_glyphs.h"
 #include "support/faulty_files.h"
 #include "support/memory_streams.h"
 #include "support/program_fixture.h"
@@ -26,9 +28,13 @@ using namespace korvant::test;
 struct WalkCase {
   const char* name;
   Fault fault;
-  bool ansi;      // both bulletins, not the ASCII one alone
-  bool old_pair;  // bulletins from an earlier night stand there
+  bool ansi;            // both bulletins, not the ASCII one alone
+  bool old_pair;        // bulletins from an earlier night stand there
+  bool extras = false;  // the UTF-8 bulletins and the page too
 };
+
+// The extra files; an earlier night left each its own name.
+const char* const kExtras[] = {"A.U8", "A.UAN", "A.HTM"};
 
 // What the two names hold.
 enum class Pair { kOld, kNew, kMixed };
@@ -43,6 +49,9 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     if (GetParam().old_pair) {
       write_file(file("A.ASC"), kStaleAscii);
       write_file(file("A.ANS"), kStaleAnsi);
+      if (GetParam().extras) {
+        for (const char* name : kExtras) write_file(file(name), name);
+      }
     }
   }
 
@@ -53,6 +62,11 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     request.echolist = file(list);
     request.ascii = file("A.ASC");
     if (GetParam().ansi) request.ansi = file("A.ANS");
+    if (GetParam().extras) {
+      request.utf8 = file("A.U8");
+      request.utf8_ansi = file("A.UAN");
+      request.html = file("A.HTM");
+    }
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
     Console console(shown, false);
@@ -66,8 +80,19 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     std::string new_ansi = c.ansi ? kAnsiBulletin : old_ansi;
     std::string ascii = read_file(file("A.ASC"));
     std::string ansi = read_file(file("A.ANS"));
-    if (ascii == old_ascii && ansi == old_ansi) return Pair::kOld;
-    if (ascii == kAsciiBulletin && ansi == new_ansi) return Pair::kNew;
+    bool old = ascii == old_ascii && ansi == old_ansi;
+    bool fresh = ascii == kAsciiBulletin && ansi == new_ansi;
+    if (c.extras) {
+      const std::string fresh_extras[] = {in_utf8(kAsciiBulletin),
+                                          in_utf8(kAnsiBulletin), page_};
+      for (std::size_t i = 0; i < std::size(kExtras); ++i) {
+        std::string bytes = read_file(file(kExtras[i]));
+        old = old && bytes == (c.old_pair ? kExtras[i] : "<missing>");
+        fresh = fresh && bytes == fresh_extras[i];
+      }
+    }
+    if (old) return Pair::kOld;
+    if (fresh) return Pair::kNew;
     return Pair::kMixed;
   }
 
@@ -83,6 +108,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   }
 
   std::unique_ptr<ScratchDir> dir_;
+  std::string page_;  // the web page of a good night, taken as it is
 };
 
 TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
@@ -94,6 +120,9 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
     // The walk covers the calls of a good update of this very folder.
     ASSERT_EQ(update(counting, "LIST").result.status, kSuccess);
     calls = counting.calls();
+    // The page's own bytes are the page tests'; here it must only be the
+    // whole new one or the old.
+    if (c.extras) page_ = read_file(file("A.HTM"));
     ASSERT_EQ(pair(), Pair::kNew);
     ASSERT_TRUE(leftovers().empty());
   }
@@ -164,13 +193,15 @@ TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, UpdateFaultTest,
-    ::testing::Values(WalkCase{"TwoFail", Fault::kFail, true, true},
-                      WalkCase{"TwoCrash", Fault::kCrash, true, true},
-                      WalkCase{"FirstNightTwoCrash", Fault::kCrash, true,
-                               false},
-                      WalkCase{"FirstNightTwoFail", Fault::kFail, true, false},
-                      WalkCase{"OneFail", Fault::kFail, false, true},
-                      WalkCase{"OneCrash", Fault::kCrash, false, true}),
+    ::testing::Values(
+        WalkCase{"TwoFail", Fault::kFail, true, true},
+        WalkCase{"TwoCrash", Fault::kCrash, true, true},
+        WalkCase{"FirstNightTwoCrash", Fault::kCrash, true, false},
+        WalkCase{"FirstNightTwoFail", Fault::kFail, true, false},
+        WalkCase{"WithPageFail", Fault::kFail, true, true, true},
+        WalkCase{"WithPageCrash", Fault::kCrash, true, true, true},
+        WalkCase{"OneFail", Fault::kFail, false, true},
+        WalkCase{"OneCrash", Fault::kCrash, false, true}),
     CaseName());
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "io/files.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/cp437_glyphs.h"
 #include "support/listings.h"
 #include "support/program_fixture.h"
 
@@ -105,8 +106,9 @@ const std::string kNoSuchFolder = system_error_text(ENOENT);
 #endif
 
 const std::string kUsageLine =
-    "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
-    "ASCII-BULLETIN [ANSI-BULLETIN]\n";
+    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
+    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
+    "[ANSI-BULLETIN]\n";
 
 const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "A.ASC.lock", "LIST"};
 // The folder of a run refused before it made anything.
@@ -431,6 +433,32 @@ std::vector<UpdateCase> update_cases() {
                  2, kept("SUB: is a folder"),
                  Holds::kOld, Holds::kOld,
                  {"A.ANS", "A.ASC", "LIST", "SUB"}},
+      // The same transaction takes the UTF-8 bulletins and the page.
+      UpdateCase{"WithUtf8AndPage", old_stale_pair, small,
+                 {"--utf8", "A.U8", "--utf8-ansi=A.UAN", "--html", "A.HTM",
+                  "LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "A.HTM", "A.U8", "A.UAN",
+                  "LIST"}, Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   EXPECT_TRUE(read_file(dir.file("A.U8")) ==
+                               in_utf8(kAsciiBulletin));
+                   EXPECT_TRUE(read_file(dir.file("A.UAN")) ==
+                               in_utf8(kAnsiBulletin));
+                   std::string page = read_file(dir.file("A.HTM"));
+                   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+                   EXPECT_NE(page.find("GT NETWORK ANNOUNCEMENTS"),
+                             std::string::npos);
+                 }},
+      UpdateCase{"PageIsAFolder", make_subdirectory, small,
+                 {"--html=SUB", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("SUB: is a folder"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "LIST", "SUB"}},
+      UpdateCase{"PageWithoutAFile", nullptr, small,
+                 {"LIST", "A.ASC", "--html"},
+                 1, "korvant-update: --html needs a file\n" + kUsageLine,
+                 Holds::kNothing, Holds::kNothing, {"LIST"}},
       UpdateCase{"NoPaths", nullptr, small, {"LIST"},
                  1, "korvant-update: an echolist and an ASCII bulletin must "
                     "be named\n" + kUsageLine,

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "bulletin/create_bulletins.h"
+#include "bulletin/html_page.h"
+#include "bulletin/utf8_sink.h"
 #include "console/interrupts.h"
 #include "io/files.h"
 #include "update/update_lock.h"
@@ -18,15 +20,33 @@ UpdateResult cannot(UpdateFiles& files, ExitStatus status,
   return kept_failure(status, path, files.error_text(error));
 }
 
-// The bulletins that the request names, ASCII first.
-std::vector<Target> named_targets(const UpdateRequest& request) {
-  std::vector<Target> targets(1);
-  targets[0].role = "the ASCII bulletin";
-  targets[0].named = request.ascii;
-  if (request.ansi) {
+// What each file that an update writes holds.
+enum class Output { kAscii, kAnsi, kUtf8, kUtf8Ansi, kHtml };
+
+// The files that the request names, ASCII bulletin first, and what each
+// holds.
+std::vector<Target> named_targets(const UpdateRequest& request,
+                                  std::vector<Output>& outputs) {
+  struct Named {
+    const std::optional<std::string>& path;
+    Output output;
+    const char* role;
+  };
+  const std::optional<std::string> ascii = request.ascii;
+  const Named named[] = {
+      {ascii, Output::kAscii, "the ASCII bulletin"},
+      {request.ansi, Output::kAnsi, "the ANSI bulletin"},
+      {request.utf8, Output::kUtf8, "the UTF-8 bulletin"},
+      {request.utf8_ansi, Output::kUtf8Ansi, "the UTF-8 ANSI bulletin"},
+      {request.html, Output::kHtml, "the web page"},
+  };
+  std::vector<Target> targets;
+  for (const Named& file : named) {
+    if (!file.path) continue;
     targets.emplace_back();
-    targets.back().role = "the ANSI bulletin";
-    targets.back().named = *request.ansi;
+    targets.back().role = file.role;
+    targets.back().named = *file.path;
+    outputs.push_back(file.output);
   }
   return targets;
 }
@@ -108,23 +128,52 @@ bool changed(const std::optional<FileStatus>& before,
 }
 
 // Converts into the staged files, and closes them; a failure names the
-// file and its reason.
+// file and its reason. The ASCII bulletin's bytes go to the files that
+// hold them as they are or in UTF-8, the ANSI bulletin's likewise and to
+// its page.
 std::optional<UpdateResult> convert(
     Console& console, InputFile& echolist,
     std::vector<std::unique_ptr<StagedFile>>& staged,
-    const UpdateRequest& request, NewList& list) {
-  StagedFile* ascii = staged[0].get();
-  StagedFile* ansi = staged.size() > 1 ? staged[1].get() : nullptr;
-  RunReport report = run_conversion(console, echolist, ascii, ansi);
+    const std::vector<Output>& outputs, const UpdateRequest& request,
+    NewList& list) {
+  std::vector<std::unique_ptr<ByteSink>> filters;
+  std::vector<ByteSink*> ascii_sinks;
+  std::vector<ByteSink*> ansi_sinks;
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    ByteSink* file = staged[i].get();
+    switch (outputs[i]) {
+      case Output::kAscii:
+        ascii_sinks.push_back(file);
+        break;
+      case Output::kAnsi:
+        ansi_sinks.push_back(file);
+        break;
+      case Output::kUtf8:
+        filters.push_back(std::make_unique<Utf8Sink>(*file));
+        ascii_sinks.push_back(filters.back().get());
+        break;
+      case Output::kUtf8Ansi:
+        filters.push_back(std::make_unique<Utf8Sink>(*file));
+        ansi_sinks.push_back(filters.back().get());
+        break;
+      case Output::kHtml:
+        filters.push_back(std::make_unique<HtmlPageSink>(*file));
+        ansi_sinks.push_back(filters.back().get());
+        break;
+    }
+  }
+  FanOutSink ascii(std::move(ascii_sinks));
+  FanOutSink ansi(ansi_sinks);
+  RunReport report = run_conversion(console, echolist, &ascii,
+                                    ansi_sinks.empty() ? nullptr : &ansi);
   list.entries = report.conversion.entry_lines;
   list.last_line_ended = report.conversion.last_line_ended;
   if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
     return kept_failure(kCannotReadOrWrite, request.echolist,
                         system_error_text(echolist.error()));
   }
-  for (auto [file, whole] : {std::pair{ascii, report.ascii_whole},
-                             std::pair{ansi, report.ansi_whole}}) {
-    if (file != nullptr && !whole) {
+  for (auto& file : staged) {
+    if (file->error() != 0) {
       return kept_failure(kCannotReadOrWrite, file->target().named,
                           system_error_text(file->error()));
     }
@@ -137,6 +186,7 @@ std::optional<UpdateResult> convert(
 UpdateResult replace(Console& console, InputFile& echolist,
                      const UpdateRequest& request, UpdateFiles& files,
                      const std::vector<Target>& targets,
+                     const std::vector<Output>& outputs,
                      const std::optional<FileStatus>& list_before) {
   NewList list;
   list.path = request.echolist;
@@ -153,7 +203,8 @@ UpdateResult replace(Console& console, InputFile& echolist,
     // A temporary name would mean nothing to the sysop: the bulletin's does.
     if (error != 0) return cannot(files, kCannotOpen, target.named, error);
   }
-  if (auto broken = convert(console, echolist, staged, request, list)) {
+  if (auto broken =
+          convert(console, echolist, staged, outputs, request, list)) {
     return *broken;
   }
   list.changed = changed(list_before, list_status(files, request.echolist));
@@ -187,7 +238,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     return report;
   }
   FileIdentity source = echolist.identity();
-  std::vector<Target> targets = named_targets(request);
+  std::vector<Output> outputs;
+  std::vector<Target> targets = named_targets(request, outputs);
   // Refused before anything is made, the lock included.
   if (auto refused = check_targets(files, source, nullptr, targets)) {
     report.result = *refused;
@@ -218,7 +270,7 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     return report;
   }
   report.result =
-      replace(console, echolist, request, files, targets, list_before);
+      replace(console, echolist, request, files, targets, outputs, list_before);
   return report;
 }
 

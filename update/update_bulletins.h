@@ -15,11 +15,14 @@ namespace korvant {
 
 // What an update is asked to do.
 struct UpdateRequest {
-  std::string echolist;             // the new echolist
-  std::string ascii;                // the ASCII bulletin to replace
-  std::optional<std::string> ansi;  // the ANSI bulletin to replace, if any
-  bool force = false;               // put a list that looks broken in place
-  std::chrono::seconds wait{600};   // how long another update is waited for
+  std::string echolist;                  // the new echolist
+  std::string ascii;                     // the ASCII bulletin to replace
+  std::optional<std::string> ansi;       // the ANSI bulletin to replace, if any
+  std::optional<std::string> utf8;       // the ASCII bulletin in UTF-8
+  std::optional<std::string> utf8_ansi;  // the ANSI bulletin in UTF-8
+  std::optional<std::string> html;       // the ANSI bulletin's web page
+  bool force = false;              // put a list that looks broken in place
+  std::chrono::seconds wait{600};  // how long another update is waited for
 };
 
 // What a finished update has to say: a repair of the last one, if it made

@@ -16,12 +16,14 @@ namespace korvant {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
-    "ASCII-BULLETIN [ANSI-BULLETIN]\n";
+    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
+    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
+    "[ANSI-BULLETIN]\n";
 
 constexpr std::string_view kHelpIntro =
-    "Usage: korvant-update [--force] [--wait SECONDS] ECHOLIST "
-    "ASCII-BULLETIN [ANSI-BULLETIN]\n"
+    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
+    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
+    "[ANSI-BULLETIN]\n"
     "       korvant-update --help | --version\n"
     "\n"
     "Converts a GT Network echolist as korvant does, into new files beside\n"
@@ -33,9 +35,16 @@ constexpr std::string_view kHelpIntro =
     "Only regular files are replaced, each with one name; the bulletins'\n"
     "folders must be writable.\n"
     "\n"
-    "  --force         put a new list in place even if it looks incomplete\n"
-    "  --wait SECONDS  how long to wait for another update of the same\n"
-    "                  bulletins (default 600)\n"
+    "  --force           put a new list in place even if it looks incomplete\n"
+    "  --wait SECONDS    how long to wait for another update of the same\n"
+    "                    bulletins (default 600)\n"
+    "  --utf8 FILE       also write the ASCII bulletin in UTF-8\n"
+    "  --utf8-ansi FILE  also write the ANSI bulletin in UTF-8, its escape\n"
+    "                    sequences as they are\n"
+    "  --html FILE       also write the ANSI bulletin as a web page\n"
+    "Each option's value may also follow an equals sign: --html=FILE. The\n"
+    "files they name are replaced with the bulletins, all or none, and\n"
+    "every byte shows the character that a CP437 screen shows for it.\n"
     "\n";
 
 constexpr std::string_view kHelpRest =
@@ -82,13 +91,67 @@ std::string help_text() {
          std::string(kHelpRest);
 }
 
-// Options come before the paths; "--" ends them.
+// The options that name a file that the update writes besides the
+// bulletins.
+struct FileOption {
+  std::string_view name;
+  std::optional<std::string> UpdateRequest::*file;
+};
+constexpr FileOption kFileOptions[] = {
+    {"--utf8", &UpdateRequest::utf8},
+    {"--utf8-ansi", &UpdateRequest::utf8_ansi},
+    {"--html", &UpdateRequest::html},
+};
+
+// The value of option `name` in `word` ("--name=VALUE") or in the next
+// argument ("--name VALUE"), which it then takes; nothing when `word` is
+// another option, and `missing` when the value is.
+std::optional<std::string_view> option_value(std::string_view name, int argc,
+                                             const char* const* argv, int& i,
+                                             bool& missing) {
+  std::string_view word = argv[i];
+  if (word.size() > name.size() && word.substr(0, name.size()) == name &&
+      word[name.size()] == '=') {
+    std::string_view value = word.substr(name.size() + 1);
+    missing = value.empty();
+    return value;
+  }
+  if (word != name) return std::nullopt;
+  missing = i + 1 == argc;
+  if (missing) return std::string_view();
+  return std::string_view(argv[++i]);
+}
+
+// Options come before the paths, or among them; "--" ends them.
 ParsedLine parse(int argc, const char* const* argv) {
   ParsedLine line;
   std::vector<std::string> paths;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
+    bool missing = false;
+    if (options && word.size() > 2 && word.substr(0, 2) == "--") {
+      bool taken = false;
+      for (const FileOption& option : kFileOptions) {
+        auto value = option_value(option.name, argc, argv, i, missing);
+        if (!value) continue;
+        if (missing) {
+          line.error = std::string(option.name) + " needs a file";
+          return line;
+        }
+        line.request.*option.file = std::string(*value);
+        taken = true;
+        break;
+      }
+      if (taken) continue;
+      if (auto value = option_value("--wait", argc, argv, i, missing)) {
+        if (missing || !parse_wait(*value, line.request.wait)) {
+          line.error = "--wait needs a whole number of seconds";
+          return line;
+        }
+        continue;
+      }
+    }
     if (options && word == "--") {
       options = false;
     } else if (options && argc == 2 && word == "--help") {
@@ -97,12 +160,6 @@ ParsedLine parse(int argc, const char* const* argv) {
       line.information = std::string(kVersionText);
     } else if (options && word == "--force") {
       line.request.force = true;
-    } else if (options && word == "--wait") {
-      if (i + 1 == argc || !parse_wait(argv[i + 1], line.request.wait)) {
-        line.error = "--wait needs a whole number of seconds";
-        return line;
-      }
-      ++i;
     } else if (options && word.size() > 1 && word[0] == '-') {
       line.error = "unknown option " + std::string(word);
       return line;

@@ -1,0 +1,52 @@
+// The bulletins in UTF-8: every CP437 byte as the character a CP437
+// screen shows for it, escape sequences and line ends as they are; and
+// one bulletin's bytes handed to several files.
+#ifndef KORVANT_BULLETIN_UTF8_SINK_H_
+#define KORVANT_BULLETIN_UTF8_SINK_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "io/byte_sink.h"
+
+namespace korvant {
+
+// Takes a bulletin's CP437 bytes and passes them on to `target` in UTF-8,
+// without a byte order mark.
+class Utf8Sink : public ByteSink {
+ public:
+  explicit Utf8Sink(ByteSink& target) : target_(target) {}
+
+  bool write(const char* data, std::size_t size) override;
+  bool close() override { return target_.close(); }
+
+ private:
+  ByteSink& target_;
+  std::string encoded_;
+};
+
+// Passes every write on to each of `sinks`; false when any refuses.
+class FanOutSink : public ByteSink {
+ public:
+  explicit FanOutSink(std::vector<ByteSink*> sinks)
+      : sinks_(std::move(sinks)) {}
+
+  bool write(const char* data, std::size_t size) override {
+    bool all = true;
+    for (ByteSink* sink : sinks_) all = sink->write(data, size) && all;
+    return all;
+  }
+  bool close() override {
+    bool all = true;
+    for (ByteSink* sink : sinks_) all = sink->close() && all;
+    return all;
+  }
+
+ private:
+  std::vector<ByteSink*> sinks_;
+};
+
+}  // namespace korvant
+
+#endif  // KORVANT_BULLETIN_UTF8_SINK_H_

@@ -1,0 +1,126 @@
+// The web page of the ANSI bulletin: what each kind of byte becomes
+// inside its <pre>, and that nothing the echolist brings can leave it.
+
+#include "bulletin/html_page.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/case_name.h"
+#include "support/cp437_glyphs.h"
+#include "support/memory_streams.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+// The page of `ansi`, written in one piece or byte by byte.
+std::string page_of(const std::string& ansi, bool byte_by_byte = false) {
+  MemorySink target;
+  HtmlPageSink page(target);
+  if (byte_by_byte) {
+    for (char byte : ansi) EXPECT_TRUE(page.write(&byte, 1));
+  } else {
+    EXPECT_TRUE(page.write(ansi.data(), ansi.size()));
+  }
+  EXPECT_TRUE(page.close());
+  return target.bytes;
+}
+
+// What the page's <pre> holds.
+std::string pre_of(const std::string& page) {
+  std::size_t start = page.find("<pre>");
+  std::size_t end = page.rfind("</pre>");
+  if (start == std::string::npos || end == std::string::npos) return "?";
+  return page.substr(start + 5, end - start - 5);
+}
+
+struct PageCase {
+  const char* name;
+  std::string ansi;
+  std::string pre;
+};
+
+class HtmlPageTest : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(HtmlPageTest, ShowsWhatACp437ScreenShows) {
+  const PageCase& c = GetParam();
+  EXPECT_EQ(visible(pre_of(page_of(c.ansi))), visible(c.pre));
+  EXPECT_EQ(visible(pre_of(page_of(c.ansi, true))), visible(c.pre))
+      << "written a byte at a time";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HtmlPageTest,
+    ::testing::Values(
+        PageCase{"PlainTextIsLightGrey", "GT\r\n",
+                 "<span class=\"c7\">GT\n</span>"},
+        PageCase{"ColourAndBright", "\x1B[1;36mCyan\x1B[0mGrey",
+                 "<span class=\"c14\">Cyan</span><span class=\"c7\">Grey"
+                 "</span>"},
+        PageCase{"BlinkResetsToWhite", "\x1B[1;33mE01\x1B[0;1;5m*\x1B[0m x",
+                 "<span class=\"c11\">E01</span><span class=\"c15 b\">*"
+                 "</span><span class=\"c7\"> x</span>"},
+        PageCase{"DarkColours", "\x1B[31mr\x1B[34mb",
+                 "<span class=\"c1\">r</span><span class=\"c4\">b</span>"},
+        PageCase{"EmptyParameterResets", "\x1B[1;32mg\x1B[mx",
+                 "<span class=\"c10\">g</span><span class=\"c7\">x</span>"},
+        PageCase{"MarkupIsText",
+                 "<script>alert(1)</script> & </pre> \"q\" 'a'",
+                 "<span class=\"c7\">&lt;script&gt;alert(1)&lt;/script&gt; "
+                 "&amp; &lt;/pre&gt; &quot;q&quot; &#39;a&#39;</span>"},
+        PageCase{"BoxDrawingAndControls", std::string("\xC4\xB3\x01\x7F\x00", 5),
+                 "<span class=\"c7\">─│☺⌂ </span>"},
+        PageCase{"OtherSequencesAreDropped", "a\x1B[2Jb\x1B[10;20Hc",
+                 "<span class=\"c7\">abc</span>"},
+        PageCase{"LoneEscapeShowsItsGlyph", "a\x1B" "b",
+                 "<span class=\"c7\">a←b</span>"},
+        PageCase{"BrokenSequenceShowsTheRest", "\x1B[3\x01x",
+                 "<span class=\"c7\">☺x</span>"},
+        PageCase{"UnfinishedSequenceShowsNothing", "a\x1B[1;3",
+                 "<span class=\"c7\">a</span>"}),
+    CaseName());
+// clang-format on
+
+TEST(HtmlPageFrameTest, IsOneFileThatFetchesAndRunsNothing) {
+  std::string page = page_of("\x1B[1;34m\xC4\xC4\r\n");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
+                       "<meta charset=\"utf-8\">\n<title>",
+                       0),
+            0u);
+  EXPECT_EQ(page.substr(page.size() - 23), "</pre>\n</body>\n</html>\n");
+  for (const char* fetches :
+       {"<script", "<link", "<img", "url(", "@import", "src=", "href="}) {
+    EXPECT_EQ(page.find(fetches), std::string::npos) << fetches;
+  }
+  EXPECT_NE(page.find("prefers-reduced-motion"), std::string::npos);
+}
+
+TEST(HtmlPageFrameTest, EveryByteStaysInsideThePre) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  std::string page = page_of(all + "</pre><script>" + all);
+  std::size_t start = page.find("<pre>");
+  std::size_t end = page.find("</pre>");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(end, page.rfind("</pre>")) << "the text ended the <pre>";
+  std::string pre = pre_of(page);
+  // Inside, markup is only the page's own spans.
+  std::string text;
+  for (std::size_t i = 0; i < pre.size(); ++i) {
+    if (pre[i] == '<') {
+      std::size_t close = pre.find('>', i);
+      std::string tag = pre.substr(i, close - i + 1);
+      EXPECT_TRUE(tag == "</span>" || tag.rfind("<span class=\"c", 0) == 0)
+          << tag;
+      i = close;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvant
