@@ -1,5 +1,7 @@
 #include "bulletin/html_page.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "bulletin/cp437.h"
@@ -7,8 +9,7 @@
 namespace korvant {
 namespace {
 
-constexpr char kEscape = '\x1B';
-constexpr std::size_t kSendAt = 1 << 16;
+constexpr unsigned char kEscape = 0x1B;
 
 // The 16 VGA colours, in ANSI order: 0-7 as they are, 8-15 bright.
 constexpr std::string_view kHead =
@@ -36,46 +37,98 @@ constexpr std::string_view kHead =
 
 constexpr std::string_view kTail = "</pre>\n</body>\n</html>\n";
 
-// What HTML needs written otherwise; nothing for the other characters.
-std::string_view html_escape(unsigned char byte) {
-  switch (byte) {
-    case '&':
-      return "&amp;";
-    case '<':
-      return "&lt;";
-    case '>':
-      return "&gt;";
-    case '"':
-      return "&quot;";
-    case '\'':
-      return "&#39;";
-    default:
-      return {};
+// One byte as the page writes it: its UTF-8 character, or the entity that
+// HTML needs, at most 8 bytes.
+struct HtmlGlyph {
+  char bytes[8];
+  std::size_t size;
+};
+static_assert(sizeof(HtmlGlyph) == 16);
+
+std::array<HtmlGlyph, 256> html_glyphs() {
+  std::array<HtmlGlyph, 256> glyphs{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    const Utf8Glyph& glyph = cp437_utf8(static_cast<unsigned char>(byte));
+    std::memcpy(glyphs[byte].bytes, glyph.bytes, glyph.size);
+    glyphs[byte].size = glyph.size;
   }
+  auto set = [&glyphs](unsigned char byte, std::string_view text) {
+    std::memcpy(glyphs[byte].bytes, text.data(), text.size());
+    glyphs[byte].size = text.size();
+  };
+  set('&', "&amp;");
+  set('<', "&lt;");
+  set('>', "&gt;");
+  set('"', "&quot;");
+  set('\'', "&#39;");
+  set(static_cast<unsigned char>(kEscape), "\u2190");  // an ESC that starts
+                                                       // no sequence
+  return glyphs;
+}
+
+const std::array<HtmlGlyph, 256>& kHtmlGlyphs() {
+  static const std::array<HtmlGlyph, 256> glyphs = html_glyphs();
+  return glyphs;
 }
 
 }  // namespace
 
-HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target), out_(kHead) {}
+HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target) { put(kHead); }
 
+// Text outside a sequence in the colour already shown, nearly every byte,
+// takes the short way: one move of its table entry, with the place it
+// goes to in a local.
 bool HtmlPageSink::write(const char* data, std::size_t size) {
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs();
+  char* const base = buffer_.get();
+  char* out = base + used_;
+  bool plain = state_ == State::kText && !span_due_;
   for (std::size_t i = 0; i < size; ++i) {
-    take(static_cast<unsigned char>(data[i]));
+    if (out > base + kBuffer) {
+      used_ = static_cast<std::size_t>(out - base);
+      if (!send()) return false;
+      out = base;
+    }
+    auto byte = static_cast<unsigned char>(data[i]);
+    if (plain && byte != kEscape && byte != '\r') {
+      std::memcpy(out, glyphs[byte].bytes, sizeof glyphs[byte].bytes);
+      out += glyphs[byte].size;
+      continue;
+    }
+    used_ = static_cast<std::size_t>(out - base);
+    take(byte);
+    out = base + used_;
+    plain = state_ == State::kText && !span_due_;
   }
-  return out_.size() < kSendAt || send();
+  used_ = static_cast<std::size_t>(out - base);
+  return !failed_;
 }
 
 bool HtmlPageSink::close() {
   // A sequence that the bulletin left unfinished shows nothing.
-  if (shown_class_ >= 0) out_ += "</span>";
-  out_ += kTail;
+  if (shown_class_ >= 0) put("</span>");
+  put(kTail);
   bool sent = send();
   return target_.close() && sent;
 }
 
+// The head and the tail are longer than kRoom, so they are sent as they
+// come.
+void HtmlPageSink::put(std::string_view text) {
+  if (used_ + text.size() > kBuffer + kRoom) send();
+  if (text.size() > kBuffer) {
+    if (!failed_ && !target_.write(text.data(), text.size())) failed_ = true;
+    return;
+  }
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
 bool HtmlPageSink::send() {
-  if (!failed_ && !target_.write(out_.data(), out_.size())) failed_ = true;
-  out_.clear();
+  if (!failed_ && used_ > 0 && !target_.write(buffer_.get(), used_)) {
+    failed_ = true;
+  }
+  used_ = 0;
   return !failed_;
 }
 
@@ -91,11 +144,11 @@ void HtmlPageSink::take(unsigned char byte) {
     case State::kEscape:
       if (byte == '[') {
         state_ = State::kSequence;
-        parameters_.clear();
+        start_sequence();
         return;
       }
       state_ = State::kText;
-      show(static_cast<unsigned char>(kEscape));
+      show(kEscape);
       take(byte);
       return;
     case State::kSequence:
@@ -106,72 +159,85 @@ void HtmlPageSink::take(unsigned char byte) {
 
 // Parameter bytes 0x30-0x3F and intermediate bytes 0x20-0x2F, then one
 // final byte 0x40-0x7E; any other byte ends the sequence unused and is
-// shown.
+// shown. The parameters are read as they come, and used only by an m.
 void HtmlPageSink::take_sequence_byte(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') {
+    // More than three digits names no attribute that the page shows.
+    if (++digits_ <= 3) current_ = current_ * 10 + (byte - '0');
+    return;
+  }
+  if (byte == ';') {
+    end_parameter();
+    return;
+  }
   if (byte >= 0x20 && byte <= 0x3F) {
-    parameters_ += static_cast<char>(byte);
+    current_valid_ = false;
     return;
   }
   state_ = State::kText;
   if (byte >= 0x40 && byte <= 0x7E) {
+    end_parameter();
     if (byte == 'm') apply_sgr();
     return;
   }
   take(byte);
 }
 
+void HtmlPageSink::start_sequence() {
+  count_ = 0;
+  current_ = 0;
+  digits_ = 0;
+  current_valid_ = true;
+}
+
 // An empty parameter counts as 0, as a terminal takes it.
+void HtmlPageSink::end_parameter() {
+  if (count_ < kParameters) {
+    parameters_[count_++] = current_valid_ && digits_ <= 3 ? current_ : -1;
+  }
+  current_ = 0;
+  digits_ = 0;
+  current_valid_ = true;
+}
+
 void HtmlPageSink::apply_sgr() {
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = parameters_.find(';', start);
-    std::string_view part(parameters_);
-    part = part.substr(
-        start, end == std::string::npos ? std::string::npos : end - start);
-    int value = 0;
-    bool number = part.size() <= 3;
-    for (char c : part) {
-      if (c < '0' || c > '9') number = false;
-      value = value * 10 + (c - '0');
+  span_due_ = true;
+  for (std::size_t i = 0; i < count_; ++i) {
+    int value = parameters_[i];
+    if (value == 0) {
+      color_ = 7;
+      bright_ = false;
+      blink_ = false;
+    } else if (value == 1) {
+      bright_ = true;
+    } else if (value == 5) {
+      blink_ = true;
+    } else if (value >= 30 && value <= 37) {
+      color_ = value - 30;
     }
-    if (number) {
-      if (value == 0) {
-        color_ = 7;
-        bright_ = false;
-        blink_ = false;
-      } else if (value == 1) {
-        bright_ = true;
-      } else if (value == 5) {
-        blink_ = true;
-      } else if (value >= 30 && value <= 37) {
-        color_ = value - 30;
-      }
-    }
-    if (end == std::string::npos) return;
-    start = end + 1;
   }
 }
 
 void HtmlPageSink::show(unsigned char byte) {
   if (byte == '\r') return;
-  if (byte != '\n') {
-    int wanted = (color_ + (bright_ ? 8 : 0)) * 2 + (blink_ ? 1 : 0);
-    if (wanted != shown_class_) {
-      if (shown_class_ >= 0) out_ += "</span>";
-      out_ += "<span class=\"c";
-      out_ += std::to_string(wanted / 2);
-      out_ += (wanted & 1) != 0 ? " b\">" : "\">";
-      shown_class_ = wanted;
-    }
-  }
-  std::string_view escaped = html_escape(byte);
-  if (byte == static_cast<unsigned char>(kEscape)) {
-    out_ += "\u2190";  // its glyph: an ESC that starts no sequence
-  } else if (!escaped.empty()) {
-    out_ += escaped;
-  } else {
-    append_utf8(out_, byte);
-  }
+  if (byte != '\n' && span_due_) open_span();
+  const HtmlGlyph& glyph = kHtmlGlyphs()[byte];
+  std::memcpy(buffer_.get() + used_, glyph.bytes, sizeof glyph.bytes);
+  used_ += glyph.size;
+}
+
+void HtmlPageSink::open_span() {
+  span_due_ = false;
+  int wanted = (color_ + (bright_ ? 8 : 0)) * 2 + (blink_ ? 1 : 0);
+  if (wanted == shown_class_) return;
+  if (shown_class_ >= 0) put("</span>");
+  int color = wanted / 2;
+  char number[2] = {static_cast<char>('0' + color % 10), '1'};
+  put("<span class=\"c");
+  if (color >= 10) put(std::string_view(number + 1, 1));
+  put(std::string_view(number, 1));
+  put((wanted & 1) != 0 ? " b\">" : "\">");
+  shown_class_ = wanted;
 }
 
 }  // namespace korvant

@@ -5,7 +5,9 @@
 #define KORVANT_BULLETIN_HTML_PAGE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/byte_sink.h"
 
@@ -30,18 +32,35 @@ class HtmlPageSink : public ByteSink {
 
   void take(unsigned char byte);
   void take_sequence_byte(unsigned char byte);
+  void start_sequence();
+  void end_parameter();
   void apply_sgr();
   void show(unsigned char byte);
+  void open_span();
+  void put(std::string_view text);
   bool send();
 
+  // Bytes held before they are sent, and room kept for one byte's worth.
+  static constexpr std::size_t kBuffer = 1 << 16;
+  static constexpr std::size_t kRoom = 128;
+
   ByteSink& target_;
-  std::string out_;
+  std::unique_ptr<char[]> buffer_{new char[kBuffer + kRoom]};
+  std::size_t used_ = 0;
   State state_ = State::kText;
-  std::string parameters_;  // of the sequence being read
-  int color_ = 7;           // ANSI colour number, 0-7
+  // The sequence being read: its parameters so far (-1 for one that names
+  // nothing the page shows), and the one being read.
+  static constexpr std::size_t kParameters = 16;
+  int parameters_[kParameters] = {};
+  std::size_t count_ = 0;
+  int current_ = 0;
+  int digits_ = 0;
+  bool current_valid_ = true;
+  int color_ = 7;  // ANSI colour number, 0-7
   bool bright_ = false;
   bool blink_ = false;
   int shown_class_ = -1;  // the span open in the page, or -1
+  bool span_due_ = true;  // the next character needs a new span
   bool failed_ = false;
 };
 

@@ -4,6 +4,7 @@
 #ifndef KORVANT_BULLETIN_UTF8_SINK_H_
 #define KORVANT_BULLETIN_UTF8_SINK_H_
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,11 @@ class Utf8Sink : public ByteSink {
   bool close() override { return target_.close(); }
 
  private:
+  // Bytes encoded at a time: each becomes at most 3, with 4 written.
+  static constexpr std::size_t kBlock = 8192;
+
   ByteSink& target_;
-  std::string encoded_;
+  std::unique_ptr<char[]> encoded_{new char[kBlock * 4]};
 };
 
 // Passes every write on to each of `sinks`; false when any refuses.

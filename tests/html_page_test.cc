@@ -81,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<span class=\"c7\">a←b</span>"},
         PageCase{"BrokenSequenceShowsTheRest", "\x1B[3\x01x",
                  "<span class=\"c7\">☺x</span>"},
+        PageCase{"HugeParameterIsIgnored", "\x1B[99999999999;31mx",
+                 "<span class=\"c1\">x</span>"},
         PageCase{"UnfinishedSequenceShowsNothing", "a\x1B[1;3",
                  "<span class=\"c7\">a</span>"}),
     CaseName());
