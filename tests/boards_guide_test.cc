@@ -1,0 +1,71 @@
+// Runs every korvant-update line of docs/boards.md as it stands, in a
+// scratch board folder that holds the folders it names and the sample
+// echolist, as cron runs it there.
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_fixture.h"
+
+#ifndef _WIN32
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+// The guide's lines that start with "korvant-update ", in its sh blocks.
+std::vector<std::string> guide_lines() {
+  std::istringstream guide(read_file(kSource + "/docs/boards.md"));
+  std::vector<std::string> lines;
+  bool in_block = false;
+  for (std::string line; std::getline(guide, line);) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = line == "```sh";
+      continue;
+    }
+    if (in_block && line.rfind("korvant-update ", 0) == 0) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+TEST(BoardsGuideTest, EveryLineRunsOnABoardsFolder) {
+  std::vector<std::string> lines = guide_lines();
+  ASSERT_GE(lines.size(), 6u) << "one line for each package at least";
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    ScratchDir board;
+    write_file(board.file("ECHOLIST.BBS"),
+               read_file(kSource + "/examples/ECHOLIST.BBS"));
+    std::vector<std::string> words = words_of(line);
+    std::vector<std::string> made;
+    for (const std::string& word : words) {
+      std::size_t slash = word.rfind('/');
+      if (word[0] == '-' || slash == std::string::npos) continue;
+      std::filesystem::create_directories(board.file(word.substr(0, slash)));
+      made.push_back(word);
+    }
+    words.erase(words.begin());
+    ProgramRun run = run_program(with_update(words), board.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& path : made) {
+      EXPECT_GT(read_file(board.file(path)).size(), 1000u) << path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvant
+#endif
