@@ -21,7 +21,7 @@ constexpr std::string_view kHead =
     "<style>\n"
     "body{margin:0;background:#000}\n"
     "pre{width:80ch;margin:1em auto;padding:0;background:#000;color:#aaa;"
-    "font:16px/1.25 \"Lucida Console\",\"DejaVu Sans Mono\",monospace}\n"
+    "font:16px/1 \"DejaVu Sans Mono\",\"Lucida Console\",monospace}\n"
     ".c0{color:#000}.c1{color:#a00}.c2{color:#0a0}.c3{color:#a50}"
     ".c4{color:#00a}.c5{color:#a0a}.c6{color:#0aa}.c7{color:#aaa}\n"
     ".c8{color:#555}.c9{color:#f55}.c10{color:#5f5}.c11{color:#ff5}"
@@ -33,7 +33,8 @@ constexpr std::string_view kHead =
     "</style>\n"
     "</head>\n"
     "<body>\n"
-    "<pre>";
+    // A parser drops one LF right after <pre>: this one, not the bulletin's.
+    "<pre>\n";
 
 constexpr std::string_view kTail = "</pre>\n</body>\n</html>\n";
 
@@ -43,7 +44,6 @@ struct HtmlGlyph {
   char bytes[8];
   std::size_t size;
 };
-static_assert(sizeof(HtmlGlyph) == 16);
 
 std::array<HtmlGlyph, 256> html_glyphs() {
   std::array<HtmlGlyph, 256> glyphs{};

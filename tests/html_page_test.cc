@@ -35,7 +35,9 @@ std::string pre_of(const std::string& page) {
   std::size_t start = page.find("<pre>");
   std::size_t end = page.rfind("</pre>");
   if (start == std::string::npos || end == std::string::npos) return "?";
-  return page.substr(start + 5, end - start - 5);
+  // The LF after <pre> is the page's, which an HTML parser drops.
+  if (page.compare(start, 6, "<pre>\n") != 0) return "no LF after <pre>";
+  return page.substr(start + 6, end - start - 6);
 }
 
 struct PageCase {
