@@ -2,6 +2,7 @@
 // scratch board folder that holds the folders it names and the sample
 // echolist, as cron runs it there.
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,21 +18,36 @@ namespace {
 
 using namespace korvant::test;
 
-// The guide's lines that start with "korvant-update ", in its sh blocks.
-std::vector<std::string> guide_lines() {
+// The guide's lines that start with "korvant-update " in its sh blocks,
+// or with "cron " for the korvant-update part of its cron lines.
+std::vector<std::string> guide_lines(const std::string& kind) {
   std::istringstream guide(read_file(kSource + "/docs/boards.md"));
   std::vector<std::string> lines;
-  bool in_block = false;
+  bool in_sh = false;
   for (std::string line; std::getline(guide, line);) {
     if (line.rfind("```", 0) == 0) {
-      in_block = line == "```sh";
+      in_sh = line == "```sh";
       continue;
     }
-    if (in_block && line.rfind("korvant-update ", 0) == 0) {
+    std::size_t update = line.find("&& korvant-update ");
+    if (kind == "cron" && line.rfind("30 4 * * * cd ", 0) == 0 &&
+        update != std::string::npos) {
+      lines.push_back(line.substr(update + 3));
+    } else if (kind == "sh" && in_sh && line.rfind("korvant-update ", 0) == 0) {
       lines.push_back(line);
     }
   }
   return lines;
+}
+
+TEST(BoardsGuideTest, EveryCronLineRunsATestedLine) {
+  std::vector<std::string> tested = guide_lines("sh");
+  std::vector<std::string> cron = guide_lines("cron");
+  EXPECT_EQ(cron.size(), tested.size());
+  for (const std::string& line : cron) {
+    EXPECT_NE(std::find(tested.begin(), tested.end(), line), tested.end())
+        << line;
+  }
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -42,7 +58,7 @@ std::vector<std::string> words_of(const std::string& line) {
 }
 
 TEST(BoardsGuideTest, EveryLineRunsOnABoardsFolder) {
-  std::vector<std::string> lines = guide_lines();
+  std::vector<std::string> lines = guide_lines("sh");
   ASSERT_GE(lines.size(), 6u) << "one line for each package at least";
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
