@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_fixture.h"
 #include "support/run_program.h"
 
 namespace korvant {
@@ -40,8 +41,9 @@ TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
   if (kAnsilove == nullptr) GTEST_SKIP() << "ansilove is not installed";
   ScratchDir dir;
   const std::string source = KORVANT_SOURCE_DIR;
-  ASSERT_EQ(run_program({KORVANT_BINARY, source + "/examples/ECHOLIST.BBS",
-                         "GTLIST.ASC", "GTLIST.ANS"},
+  // The program under test: the static build too, in the static: list.
+  ASSERT_EQ(run_program(with_program({source + "/examples/ECHOLIST.BBS",
+                                      "GTLIST.ASC", "GTLIST.ANS"}),
                         dir.path())
                 .status,
             0);
