@@ -24,9 +24,13 @@ if(KORVANT_WINE)
   # program is built (tests/CMakeLists.txt): test discovery never waits on
   # Wine's slow first start, and the user's ~/.wine stays untouched. Wine's
   # own debug chatter would bury the test output.
+  # Its menus and file associations go into the build tree too, not into
+  # the user's ~/.config and ~/.local/share.
   set(KORVANT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX})
+      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX}
+      XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/wine-xdg/config
+      XDG_DATA_HOME=${CMAKE_BINARY_DIR}/wine-xdg/data)
   # With the address space laid out at random, about one Wine start in two
   # thousand finds its shared user data page taken ("failed to map the
   # shared user data: c0000018") and ends with status 1 before the program
