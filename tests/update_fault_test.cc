@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "console/console.h"
 #include "support/case_name.h"
 #include "support/cp437_glyphs.h"
@@ -113,6 +117,11 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
 
 TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
   const WalkCase& c = GetParam();
+#ifndef _WIN32
+  // As a root cron job may run: what a crash leaves must still be read by
+  // the next run, whoever runs it.
+  ::umask(077);
+#endif
   int calls = 0;
   {
     fresh_folder();
@@ -136,6 +145,13 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
                            : "?";
     SCOPED_TRACE("fault at call " + std::to_string(at) + ": " + call);
     Pair after = pair();
+#ifndef _WIN32
+    struct stat note {};
+    if (::stat(file(".A.ASC.commit").c_str(), &note) == 0 &&
+        c.fault == Fault::kCrash && note.st_size > 0) {
+      EXPECT_EQ(note.st_mode & 0777, 0644u) << "the note is not readable";
+    }
+#endif
     if (c.fault == Fault::kFail) {
       if (report.result.status == kSuccess) {
         EXPECT_EQ(after, Pair::kNew);

@@ -90,12 +90,22 @@ std::string journal_text(const std::vector<StagedFile*>& staged) {
   return text + '\0';
 }
 
+// Readable by all whatever the umask, and the ASCII bulletin's owner's
+// where the run may give it away: the next run, perhaps the board's user
+// after a crash of root's, must read it.
 int write_journal(UpdateFiles& files, const std::string& journal,
-                  const std::string& text) {
+                  const std::string& text, const Target& ascii) {
   FileHandle handle = -1;
   int error = files.create(journal, handle);
   if (error != 0) return error;
-  error = files.write(handle, text.data(), text.size());
+  FileStatus readable;
+  readable.mode = 0644;
+  if (ascii.old.kind == FileKind::kRegular) {
+    readable.owner = ascii.old.owner;
+    readable.group = ascii.old.group;
+  }
+  error = files.take_owner_and_mode(handle, readable);
+  if (error == 0) error = files.write(handle, text.data(), text.size());
   if (error == 0) error = files.sync(handle);
   int closed = files.close(handle);
   if (error == 0) error = closed;
@@ -351,7 +361,8 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
     }
   }
   if (several) {
-    int error = write_journal(files, journal, journal_text(staged));
+    int error = write_journal(files, journal, journal_text(staged),
+                              staged[0]->target());
     if (error != 0) {
       drop_backups();
       return cannot(files, kCannotReadOrWrite, journal, error);
