@@ -111,9 +111,7 @@ void convert_plain_lines(DosTextReader& reader, BulletinPair& pair,
   for (; done < room && in < stop; ++done) {
     std::size_t end = reader.find_control(in);
     if (end >= kScanWindow) break;
-    std::size_t ending = in[end] == '\n'                          ? 1
-                         : in[end] == '\r' && in[end + 1] == '\n' ? 2
-                                                                  : 0;
+    std::size_t ending = plain_line_ending(in, end);
     std::uint64_t after = position + end + ending;
     if (ending == 0 || after >= same_until) break;
     LineKind kind = classify_line(std::string_view(in, end));

@@ -103,9 +103,7 @@ bool DosTextReader::read_plain_line(LinePiece& piece) {
   const char* start = chunk_.get() + next_;
   std::size_t end = find_control(start);
   if (end < kScanWindow) {
-    std::size_t ending = start[end] == '\n'                             ? 1
-                         : start[end] == '\r' && start[end + 1] == '\n' ? 2
-                                                                        : 0;
+    std::size_t ending = plain_line_ending(start, end);
     if (ending != 0) {
       piece = LinePiece{start, end, true};
       consume(end + ending);

@@ -54,11 +54,6 @@ class DosTextWriter {
     out[size + 1] = '\n';
     used_ += ends ? size + 2 : size;
   }
-  // Room for a line of at most `size` bytes, CR LF included, put together
-  // in place: free_space() then has `size` bytes free.
-  void make_room(std::size_t size) {
-    if (size > kBatchSize - used_) send_batch();
-  }
   // Where the next byte goes, for lines put together in place.
   char* free_space() { return batch_.get() + used_; }
   // Bytes free at free_space().

@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#if KORVANT_SSE2_LINE_SCAN
-#include <emmintrin.h>
-#endif
 
 namespace korvant {
 namespace {

@@ -15,11 +15,6 @@
 namespace korvant {
 namespace {
 
-UpdateResult cannot(UpdateFiles& files, ExitStatus status,
-                    const std::string& path, int error) {
-  return kept_failure(status, path, files.error_text(error));
-}
-
 // What each file that an update writes holds.
 enum class Output { kAscii, kAnsi, kUtf8, kUtf8Ansi, kHtml };
 
@@ -132,7 +127,7 @@ bool changed(const std::optional<FileStatus>& before,
 // hold them as they are or in UTF-8, the ANSI bulletin's likewise and to
 // its page.
 std::optional<UpdateResult> convert(
-    Console& console, InputFile& echolist,
+    Console& console, UpdateFiles& files, InputFile& echolist,
     std::vector<std::unique_ptr<StagedFile>>& staged,
     const std::vector<Output>& outputs, const UpdateRequest& request,
     NewList& list) {
@@ -174,8 +169,8 @@ std::optional<UpdateResult> convert(
   }
   for (auto& file : staged) {
     if (file->error() != 0) {
-      return kept_failure(kCannotReadOrWrite, file->target().named,
-                          system_error_text(file->error()));
+      return kept_system_failure(files, kCannotReadOrWrite,
+                                 file->target().named, file->error());
     }
   }
   return std::nullopt;
@@ -201,10 +196,11 @@ UpdateResult replace(Console& console, InputFile& echolist,
     staged.push_back(std::make_unique<StagedFile>(files, target));
     int error = staged.back()->create();
     // A temporary name would mean nothing to the sysop: the bulletin's does.
-    if (error != 0) return cannot(files, kCannotOpen, target.named, error);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, target.named, error);
   }
   if (auto broken =
-          convert(console, echolist, staged, outputs, request, list)) {
+          convert(console, files, echolist, staged, outputs, request, list)) {
     return *broken;
   }
   list.changed = changed(list_before, list_status(files, request.echolist));

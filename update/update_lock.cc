@@ -34,7 +34,7 @@ std::optional<UpdateResult> HeldLock::take(const std::string& path,
     bool held = false;
     int error = files_.try_lock(path, handle_, held);
     if (error != 0) {
-      return kept_failure(kCannotOpen, path, files_.error_text(error));
+      return kept_system_failure(files_, kCannotOpen, path, error);
     }
     if (!held) return std::nullopt;
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -17,7 +17,8 @@ namespace korvant {
 // cut off.
 constexpr std::uint64_t kShareDivisor = 2;
 
-// The rule, as --help and the manual page give it.
+// The rule, as --help gives it; its "half" is kShareDivisor.
+static_assert(kShareDivisor == 2, "the rule's words say half");
 constexpr std::string_view kIncompleteRule =
     "A new list looks incomplete when its body has no entry line, or fewer\n"
     "than half the entry lines of the ASCII bulletin it would replace, when\n"

@@ -33,11 +33,6 @@ constexpr KindWords kNotReplaced[] = {
      "is not a regular file; korvant-update replaces regular files only"},
 };
 
-UpdateResult cannot(UpdateFiles& files, ExitStatus status,
-                    const std::string& path, int error) {
-  return kept_failure(status, path, files.error_text(error));
-}
-
 // Copies the file at `from` to the new name `to`, bytes on the disk.
 int copy_file(UpdateFiles& files, const std::string& from,
               const std::string& to) {
@@ -222,6 +217,11 @@ UpdateResult kept_failure(ExitStatus status, const std::string& path,
   return UpdateResult{status, path + ": " + reason + kKeptWords};
 }
 
+UpdateResult kept_system_failure(UpdateFiles& files, ExitStatus status,
+                                 const std::string& path, int error) {
+  return kept_failure(status, path, files.error_text(error));
+}
+
 std::optional<UpdateResult> resolve_target(UpdateFiles& files,
                                            const std::string& named,
                                            Target& target) {
@@ -229,11 +229,13 @@ std::optional<UpdateResult> resolve_target(UpdateFiles& files,
   target.path = named;
   for (int hop = 0; hop < kLinkHops; ++hop) {
     int error = files.status(target.path, target.old);
-    if (error != 0) return cannot(files, kCannotOpen, named, error);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, named, error);
     if (target.old.kind != FileKind::kLink) return std::nullopt;
     std::string link;
     error = files.read_link(target.path, link);
-    if (error != 0) return cannot(files, kCannotOpen, named, error);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, named, error);
     target.path = resolve_link_target(target.path, link);
   }
   return kept_failure(kCannotOpen, named, "has too many links in a row");
@@ -257,7 +259,8 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
             "others stale");
   }
   int error = files.probe_write(target.path);
-  if (error != 0) return cannot(files, kCannotOpen, target.named, error);
+  if (error != 0)
+    return kept_system_failure(files, kCannotOpen, target.named, error);
   return std::nullopt;
 }
 
@@ -365,7 +368,7 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
                               staged[0]->target());
     if (error != 0) {
       drop_backups();
-      return cannot(files, kCannotReadOrWrite, journal, error);
+      return kept_system_failure(files, kCannotReadOrWrite, journal, error);
     }
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -377,7 +380,8 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
       drop_backups();
       if (several) (void)files.remove(journal);
       if (stuck < 0) {
-        return cannot(files, kCannotReadOrWrite, target.named, error);
+        return kept_system_failure(files, kCannotReadOrWrite, target.named,
+                                   error);
       }
       const std::string& other =
           staged[static_cast<std::size_t>(stuck)]->target().named;
@@ -410,11 +414,13 @@ UpdateResult recover(UpdateFiles& files, const std::string& journal,
   UpdateResult result;
   FileStatus note;
   int error = files.status(journal, note);
-  if (error != 0) return cannot(files, kCannotOpen, journal, error);
+  if (error != 0)
+    return kept_system_failure(files, kCannotOpen, journal, error);
   if (note.kind != FileKind::kMissing) {
     std::string text;
     error = read_journal(files, journal, text);
-    if (error != 0) return cannot(files, kCannotOpen, journal, error);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, journal, error);
     std::size_t finished = 0;
     for (const std::string& path : journal_paths(text)) {
       for (const std::string& staged :
@@ -438,7 +444,8 @@ UpdateResult recover(UpdateFiles& files, const std::string& journal,
                        "files in place; they are all in place now";
     }
     error = files.remove(journal);
-    if (error != 0) return cannot(files, kCannotReadOrWrite, journal, error);
+    if (error != 0)
+      return kept_system_failure(files, kCannotReadOrWrite, journal, error);
     (void)files.sync_folder(folder_to_open(journal));
   }
   for (const Target& target : targets) {

@@ -29,6 +29,10 @@ extern const char* const kKeptWords;
 UpdateResult kept_failure(ExitStatus status, const std::string& path,
                           const std::string& reason);
 
+// kept_failure() with the words that `files` has for `error`.
+UpdateResult kept_system_failure(UpdateFiles& files, ExitStatus status,
+                                 const std::string& path, int error);
+
 // One file that the update replaces.
 struct Target {
   std::string role;   // what it is, as "the ASCII bulletin"
