@@ -13,9 +13,6 @@
 namespace korvant {
 namespace {
 
-constexpr std::string_view kRuleColor = sgr::kBrightBlue;
-constexpr std::string_view kTextColor = sgr::kBrightYellow;
-
 ExitStatus cannot_open(Console& console, const std::string& path) {
   return report_failure(console, "Cannot Open", path, kCannotOpen);
 }
@@ -34,10 +31,10 @@ bool write_body_line(BulletinPair& pair, const LinePiece& line) {
       write_entry_line(pair, line);
       return true;
     case LineKind::kRule:
-      copy_line(pair, line, kRuleColor);
+      copy_line(pair, line, sgr::kRuleLine);
       break;
     case LineKind::kText:
-      copy_line(pair, line, kTextColor);
+      copy_line(pair, line, sgr::kTextLine);
       break;
   }
   return false;
@@ -60,9 +57,9 @@ bool any_failed(const BulletinPair& pair) {
 constexpr std::size_t kAsciiLineRoom = kAsciiEntryRoom;
 constexpr std::size_t kAnsiLineRoom = kAnsiEntryRoom;
 static_assert(kAnsiLineRoom >= kScanWindow + sizeof(Padded::bytes) + 2);
-constexpr Padded kRulePrefix = padded(kRuleColor);
-constexpr Padded kTextPrefix = padded(kTextColor);
-static_assert(kRuleColor.size() <= 8 && kTextColor.size() <= 8);
+constexpr Padded kRulePrefix = padded(sgr::kRuleLine);
+constexpr Padded kTextPrefix = padded(sgr::kTextLine);
+static_assert(sgr::kRuleLine.size() <= 8 && sgr::kTextLine.size() <= 8);
 
 // Puts a rule or text line that lies whole in the window at `out`, after
 // `prefix` (its colour, 0 to 8 bytes), with its CR LF; returns where the
@@ -123,9 +120,9 @@ void convert_plain_lines(DosTextReader& reader, BulletinPair& pair,
     } else {
       bool rule = kind == LineKind::kRule;
       ascii_out = put_copied_line(ascii_out, kRulePrefix, 0, in, end);
-      ansi_out = put_copied_line(ansi_out, rule ? kRulePrefix : kTextPrefix,
-                                 rule ? kRuleColor.size() : kTextColor.size(),
-                                 in, end);
+      ansi_out = put_copied_line(
+          ansi_out, rule ? kRulePrefix : kTextPrefix,
+          rule ? sgr::kRuleLine.size() : sgr::kTextLine.size(), in, end);
     }
     in += end + ending;
     position = after;

@@ -32,10 +32,13 @@ struct Column {
 
 // Echo #, requirement code, name/subject, sponsor, net/node, status, CAT.
 constexpr Column kColumns[] = {
-    {0, 7, sgr::kBrightYellow, ""},    {7, 8, sgr::kBlink, sgr::kReset},
-    {8, 37, sgr::kBrightCyan, ""},     {37, 55, sgr::kBrightWhite, ""},
-    {55, 63, sgr::kBrightMagenta, ""}, {63, 73, sgr::kBrightGreen, ""},
-    {73, 80, sgr::kBrightBlue, ""},
+    {0, 7, sgr::kEchoIdColumn, ""},
+    {7, 8, sgr::kRequirementCode, sgr::kReset},
+    {8, 37, sgr::kConferenceColumn, ""},
+    {37, 55, sgr::kSponsorColumn, ""},
+    {55, 63, sgr::kNetNodeColumn, ""},
+    {63, 73, sgr::kStatusColumn, ""},
+    {73, 80, sgr::kCategoryColumn, ""},
 };
 
 // The gap before the sponsor, blanked whatever the echolist holds there.

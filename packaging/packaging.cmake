@@ -5,6 +5,10 @@
 set(KORVANT_MAINTAINER "KORVANT developers <maintainers@korvant.org>"
     CACHE STRING "Maintainer named in the packages")
 include(GNUInstallDirs)
+# The mode of korvant's folders, whatever the umask of the packager's
+# shell; the files have theirs from the install rules below.
+set(korvant_folder_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The release date as the changelog (RFC 2822) and the manual pages (mdoc)
 # write it. CMake has no calendar, so the weekday comes from the day
@@ -48,23 +52,31 @@ set(KORVANT_LICENSE_BODY " ${KORVANT_LICENSE_BODY}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 
-# Each manual page names the sample echolist where it is installed: under
-# the install prefix for `cmake --install`, under /usr in the .deb, and in
-# the unpacked folder for a tarball.
+# The files that name where things are: each manual page names the sample
+# echolist, and the systemd unit the program, where they are installed.
+# `cmake --install` puts them under its prefix, the .deb under /usr, and a
+# tarball in the folder it unpacks to, its programs copied to
+# /usr/local/bin as the README has it.
 set(KORVANT_PACKAGE_PREFIX /usr)
 set(KORVANT_MANUAL_VARIANTS install deb tarball)
 set(KORVANT_SAMPLE_install "${CMAKE_INSTALL_FULL_DOCDIR}/ECHOLIST.BBS")
 set(KORVANT_SAMPLE_deb
     "${KORVANT_PACKAGE_PREFIX}/${CMAKE_INSTALL_DOCDIR}/ECHOLIST.BBS")
 set(KORVANT_SAMPLE_tarball "${CMAKE_INSTALL_DOCDIR}/ECHOLIST.BBS")
+set(KORVANT_BINDIR_install "${CMAKE_INSTALL_FULL_BINDIR}")
+set(KORVANT_BINDIR_deb "${KORVANT_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+set(KORVANT_BINDIR_tarball /usr/local/bin)
 set(korvant_manuals)
 foreach(variant IN LISTS KORVANT_MANUAL_VARIANTS)
   set(KORVANT_SAMPLE "${KORVANT_SAMPLE_${variant}}")
+  set(KORVANT_BINDIR "${KORVANT_BINDIR_${variant}}")
   foreach(page korvant korvant-update)
     configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in
                    manual/${variant}/${page}.1 @ONLY)
     list(APPEND korvant_manuals manual/${variant}/${page}.1)
   endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/examples/gtlist.service.in
+                 manual/${variant}/gtlist.service @ONLY)
 endforeach()
 # The pages the tests check are those `cmake --install` puts in.
 foreach(page korvant korvant-update)
@@ -118,7 +130,10 @@ else()
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/korvant.1.gz
                   ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/korvant-update.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-            COMPONENT manual_${variant} ${korvant_exclude})
+            COMPONENT paths_${variant} ${korvant_exclude})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/gtlist.service
+            DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+            COMPONENT paths_${variant} ${korvant_exclude})
   endforeach()
   # The copyright file holds the whole licence text.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md
@@ -126,13 +141,19 @@ else()
           ${CMAKE_CURRENT_BINARY_DIR}/copyright
           ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/gtlist.service
-          ${PROJECT_SOURCE_DIR}/examples/gtlist.timer
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/gtlist.timer
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT documents)
   # Only for Debian's lintian, and only in the .deb.
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME korvant COMPONENT debian EXCLUDE_FROM_ALL)
+  # `cmake --install` makes the folders it needs under the umask of the
+  # shell: korvant's own are set to 0755 (the shared ones are the system's,
+  # and the packages set all of theirs).
+  install(CODE "file(CHMOD
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples\"
+    DIRECTORY_PERMISSIONS ${korvant_folder_mode})" COMPONENT documents)
   # A tarball carries the licence at its top, as LICENSE.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
           COMPONENT licence EXCLUDE_FROM_ALL)
@@ -184,4 +205,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in
                cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
+# The packager's umask decides no mode in a package.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/folder_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/member_modes.cmake)
 include(CPack)
