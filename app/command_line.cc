@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "bulletin/create_bulletins.h"
+#include "bulletin/failure_report.h"
 #include "console/closing_message.h"
 
 namespace korvant {

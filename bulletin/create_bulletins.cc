@@ -4,6 +4,7 @@
 
 #include "bulletin/bulletin_templates.h"
 #include "bulletin/entry_layout.h"
+#include "bulletin/failure_report.h"
 #include "bulletin/fixed_moves.h"
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"

@@ -1,7 +1,8 @@
 // Renders the sample's ANSI bulletin with ansilove, a real ANSI renderer, and
 // checks that what a caller sees is the bulletin's lines and nothing else: a
 // visible line that wrapped, or a stray sequence that moved the cursor,
-// would change the picture's height.
+// would change the picture's height. The README's picture must be that
+// rendering, byte for byte.
 
 #include <algorithm>
 #include <cstdint>
@@ -37,9 +38,9 @@ std::uint32_t big_endian_at(const std::string& bytes, std::size_t offset) {
   return value;
 }
 
-TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
-  if (kAnsilove == nullptr) GTEST_SKIP() << "ansilove is not installed";
-  ScratchDir dir;
+// Converts the sample and renders its ANSI bulletin in `dir` as the
+// README's picture is rendered, into GTLIST.PNG.
+void render_sample(const ScratchDir& dir) {
   const std::string source = KORVANT_SOURCE_DIR;
   // The program under test: the static build too, in the static: list.
   ASSERT_EQ(run_program(with_program({source + "/examples/ECHOLIST.BBS",
@@ -48,10 +49,16 @@ TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
                 .status,
             0);
   ProgramRun render =
-      run_program({kAnsilove, "-q", "-b", "8", "-c", std::to_string(kColumns),
-                   "-o", "GTLIST.PNG", "GTLIST.ANS"},
+      run_program({"/bin/bash", source + "/scripts/render_picture",
+                   "GTLIST.ANS", "GTLIST.PNG"},
                   dir.path());
   ASSERT_EQ(render.status, 0) << render.err;
+}
+
+TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
+  if (kAnsilove == nullptr) GTEST_SKIP() << "ansilove is not installed";
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(render_sample(dir));
 
   std::string bulletin = read_file(dir.file("GTLIST.ANS"));
   std::string png = read_file(dir.file("GTLIST.PNG"));
@@ -63,6 +70,18 @@ TEST(AnsiRenderTest, SampleShowsOneRowPerLineWithinEightyColumns) {
   EXPECT_EQ(big_endian_at(png, 16), kColumns * kCellWidth);
   EXPECT_EQ(big_endian_at(png, 20) % kCellHeight, 0u);
   EXPECT_EQ(big_endian_at(png, 20) / kCellHeight, lines);
+}
+
+// The README shows docs/sample-bulletin.png: a change of the bulletin's
+// colours or text that did not make the picture again fails here.
+TEST(AnsiRenderTest, TheReadmesPictureIsTheSampleRenderedAgain) {
+  if (kAnsilove == nullptr) GTEST_SKIP() << "ansilove is not installed";
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(render_sample(dir));
+  EXPECT_TRUE(read_file(dir.file("GTLIST.PNG")) ==
+              read_file(KORVANT_SOURCE_DIR "/docs/sample-bulletin.png"))
+      << "docs/sample-bulletin.png is not the sample's bulletin as it is "
+         "now: run scripts/render_picture";
 }
 
 }  // namespace

@@ -3,14 +3,16 @@
 // golden files hold and the end-to-end tests compare): a status or an
 // option that one of them misses fails here.
 
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "bulletin/exit_status.h"
 #include "support/file_bytes.h"
+#include "update/update_status.h"
 
 namespace korvant {
 namespace {
@@ -48,11 +50,15 @@ std::set<int> statuses(const std::string& text, const std::string& prefix) {
   return found;
 }
 
-const std::set<int> kKorvantStatuses = {kSuccess, kInsufficientParameters,
-                                        kCannotOpen, kCannotReadOrWrite};
-const std::set<int> kUpdateStatuses = {
-    kSuccess,           kInsufficientParameters, kCannotOpen,
-    kCannotReadOrWrite, kLooksIncomplete,        kUpdateHeld};
+// The statuses from kSuccess to `last`.
+std::set<int> statuses_up_to(int last) {
+  std::set<int> all;
+  for (int status = kSuccess; status <= last; ++status) all.insert(status);
+  return all;
+}
+
+const std::set<int> kKorvantStatuses = statuses_up_to(kLastKorvantStatus);
+const std::set<int> kUpdateStatuses = statuses_up_to(kLastUpdateStatus);
 
 TEST(DocsTest, EveryStatusTableListsEveryStatus) {
   std::string readme = source_file("README.md");
@@ -90,26 +96,79 @@ TEST(DocsTest, EveryStatusTableListsEveryStatus) {
   }
 }
 
-TEST(DocsTest, EveryOptionOfTheHelpIsInTheManualsSynopsis) {
-  std::string help = source_file("tests/golden/korvant-update-help.txt");
+// The options and operands of a --help text's usage, in order: "--wait",
+// "seconds", "echolist".
+std::vector<std::string> usage_words(const std::string& help) {
   std::string usage = help.substr(0, help.find("\n\n"));
-  std::string synopsis =
-      section(source_file("man/korvant-update.1.in"), ".Sh SYNOPSIS", ".Sh ");
+  std::vector<std::string> words;
+  std::string word;
+  auto flush = [&] {
+    bool option = word.rfind("--", 0) == 0;
+    bool operand = !word.empty() &&
+                   word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ-") ==
+                       std::string::npos;
+    if (option || operand) {
+      for (char& c : word) c = static_cast<char>(std::tolower(c));
+      words.push_back(word);
+    }
+    word.clear();
+  };
+  for (char c : usage) {
+    if (c == ' ' || c == '\n' || c == '[' || c == ']' || c == '|') {
+      flush();
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  return words;
+}
+
+// The same words of a manual page's mdoc synopsis: each "\-x" of an Fl
+// line as "--x", each Ar's argument.
+std::vector<std::string> synopsis_words(const std::string& synopsis) {
+  std::vector<std::string> words;
+  std::istringstream tokens(synopsis);
+  bool argument = false;
+  for (std::string token; tokens >> token;) {
+    if (argument) {
+      words.push_back(token);
+    } else if (token.rfind("\\-", 0) == 0) {
+      std::string flag = "-";
+      for (std::size_t at = 0; at < token.size(); ++at) {
+        if (token.compare(at, 2, "\\-") == 0) ++at;
+        flag += token[at];
+      }
+      words.push_back(flag);
+    }
+    argument = token == "Ar" || token == ".Ar";
+  }
+  return words;
+}
+
+TEST(DocsTest, EachHelpsUsageIsItsManualsSynopsis) {
+  for (const char* program : {"korvant", "korvant-update"}) {
+    std::vector<std::string> help = usage_words(
+        source_file(std::string("tests/golden/") + program + "-help.txt"));
+    std::vector<std::string> synopsis = synopsis_words(
+        section(source_file(std::string("man/") + program + ".1.in"),
+                ".Sh SYNOPSIS", ".Sh "));
+    EXPECT_GE(help.size(), 5u) << program;
+    EXPECT_EQ(help, synopsis) << program << "'s --help and its manual";
+  }
+}
+
+TEST(DocsTest, EveryOptionOfKorvantUpdateIsInTheReadmesUsage) {
   std::string readme = source_file("README.md");
   std::size_t options = 0;
-  for (std::size_t at = usage.find("--"); at != std::string::npos;
-       at = usage.find("--", at + 2)) {
-    std::size_t end = usage.find_first_of(" ]|\n", at);
-    std::string option = usage.substr(at, end - at);
-    if (option == "--help" || option == "--version") continue;
+  for (const std::string& word :
+       usage_words(source_file("tests/golden/korvant-update-help.txt"))) {
+    if (word.rfind("--", 0) != 0 || word == "--help" || word == "--version") {
+      continue;
+    }
     ++options;
-    std::string in_man = "Fl \\-" + option.substr(2);
-    std::size_t dash = in_man.find('-', 5);
-    if (dash != std::string::npos) in_man.insert(dash, "\\");
-    EXPECT_NE(synopsis.find(in_man), std::string::npos)
-        << option << " is not in korvant-update(1)'s synopsis";
-    EXPECT_NE(readme.find("[" + option), std::string::npos)
-        << option << " is not in the README's usage";
+    EXPECT_NE(readme.find("[" + word), std::string::npos)
+        << word << " is not in the README's usage";
   }
   EXPECT_GE(options, 5u);
 }

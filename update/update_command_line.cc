@@ -216,7 +216,7 @@ bool parse_wait(std::string_view text, std::chrono::seconds& wait) {
   return true;
 }
 
-ExitStatus run_update_command_line(ByteSink& standard_output,
+int run_update_command_line(ByteSink& standard_output,
                                    ByteSink& standard_error, bool terminal,
                                    bool color, int argc,
                                    const char* const* argv) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "bulletin/exit_status.h"
+#include "update/update_status.h"
 #include "io/byte_sink.h"
 
 namespace korvant {
@@ -18,7 +18,7 @@ bool parse_wait(std::string_view text, std::chrono::seconds& wait);
 // print to `standard_output`; otherwise an update of the bulletins, with
 // its progress on standard error when `terminal` is true (in colour when
 // `color` is) and one line on `standard_error` when it fails.
-ExitStatus run_update_command_line(ByteSink& standard_output,
+int run_update_command_line(ByteSink& standard_output,
                                    ByteSink& standard_error, bool terminal,
                                    bool color, int argc,
                                    const char* const* argv);

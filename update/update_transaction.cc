@@ -212,12 +212,12 @@ std::optional<UpdateResult> later_name_of(
 
 const char* const kKeptWords = "; the old bulletins were kept";
 
-UpdateResult kept_failure(ExitStatus status, const std::string& path,
+UpdateResult kept_failure(int status, const std::string& path,
                           const std::string& reason) {
   return UpdateResult{status, path + ": " + reason + kKeptWords};
 }
 
-UpdateResult kept_system_failure(UpdateFiles& files, ExitStatus status,
+UpdateResult kept_system_failure(UpdateFiles& files, int status,
                                  const std::string& path, int error) {
   return kept_failure(status, path, files.error_text(error));
 }

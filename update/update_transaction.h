@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/exit_status.h"
+#include "update/update_status.h"
 #include "io/byte_sink.h"
 #include "update/update_files.h"
 
@@ -17,7 +17,7 @@ namespace korvant {
 // How an update ended: the status, and the one line that says what
 // happened, without its LF (empty for a quiet success).
 struct UpdateResult {
-  ExitStatus status = kSuccess;
+  int status = kSuccess;  // an ExitStatus or an UpdateStatus
   std::string message;
 };
 
@@ -26,11 +26,11 @@ struct UpdateResult {
 extern const char* const kKeptWords;
 
 // `path: reason; the old bulletins were kept`, with `status`.
-UpdateResult kept_failure(ExitStatus status, const std::string& path,
+UpdateResult kept_failure(int status, const std::string& path,
                           const std::string& reason);
 
 // kept_failure() with the words that `files` has for `error`.
-UpdateResult kept_system_failure(UpdateFiles& files, ExitStatus status,
+UpdateResult kept_system_failure(UpdateFiles& files, int status,
                                  const std::string& path, int error);
 
 // One file that the update replaces.

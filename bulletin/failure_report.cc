@@ -1,4 +1,4 @@
-#include "bulletin/exit_status.h"
+#include "bulletin/failure_report.h"
 
 #include "console/console_text.h"
 
