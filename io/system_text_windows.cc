@@ -1,5 +1,3 @@
-// Built for Windows only; elsewhere paths are bytes and need no conversion.
-#ifdef _WIN32
 #include "io/system_text.h"
 
 #include <windows.h>
@@ -48,5 +46,3 @@ int run_with_utf8_arguments(int argc, const wchar_t* const* argv,
 }
 
 }  // namespace korvant
-
-#endif  // _WIN32

@@ -1,23 +1,13 @@
 #include "io/standard_streams.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#endif
 
 namespace korvant {
-
-#ifdef _WIN32
-
-// The CRT marks descriptors 0-2 as in use even when the process has no
-// standard handles, and there is no SIGPIPE.
-void prepare_standard_streams() {}
-
-#else
 
 // A closed stream stays closed in effect: reopened for reading only, it
 // refuses every write, so that `--help >&-` fails as a full disk would
@@ -31,7 +21,5 @@ void prepare_standard_streams() {
   }
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
-
-#endif
 
 }  // namespace korvant
