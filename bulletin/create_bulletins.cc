@@ -144,10 +144,10 @@ ReadOutcome skip_preamble(DosTextReader& reader, LinePiece& line) {
   }
 }
 
-// Opens the named bulletins without truncating them, and truncates them
-// only once each is known to be neither the echolist nor the other
-// bulletin, whatever names, links, mounts or case folding lead to it. On
-// failure every file is left as it was, and the failure is reported.
+// Opens the named bulletins, then knows each by its identity to be neither
+// the echolist nor the other bulletin, whatever names, links, mounts or
+// case folding lead to it, then locks them, and only then truncates them.
+// On failure every file is left as it was, and the failure is reported.
 ExitStatus open_bulletins(Console& console, const InputFile& echolist,
                           const std::optional<std::string>& ascii_path,
                           OutputFile& ascii,
@@ -168,6 +168,8 @@ ExitStatus open_bulletins(Console& console, const InputFile& echolist,
        (ascii_path && same_file(ansi.identity(), ascii.identity())))) {
     return refuse(*ansi_path);
   }
+  if (ascii_path && !ascii.lock()) return refuse(*ascii_path);
+  if (ansi_path && !ansi.lock()) return refuse(*ansi_path);
   if (ascii_path && !ascii.truncate()) return refuse(*ascii_path);
   if (ansi_path && !ansi.truncate()) return refuse(*ansi_path);
   return kSuccess;

@@ -10,6 +10,7 @@
 
 #include "io/byte_sink.h"
 #include "io/byte_source.h"
+#include "io/system_handle.h"
 
 namespace korvant {
 
@@ -35,7 +36,6 @@ std::string system_error_text(int code);
 class InputFile : public ByteSource {
  public:
   InputFile() = default;
-  ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -51,29 +51,28 @@ class InputFile : public ByteSource {
   int error() const { return error_; }
 
  private:
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int descriptor_ = -1;
-#endif
+  SystemHandle file_;
   int error_ = 0;
 };
 
-// A bulletin written in binary mode, opened without truncating it until it
-// is known to be no other file of the run.
+// A bulletin written in binary mode. It is opened, then known to be no
+// other file of the run by its identity, then locked, and only then
+// truncated.
 class OutputFile : public ByteSink {
  public:
   OutputFile() = default;
-  ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens `path` for writing, creating it if needed, and takes an exclusive
-  // lock on it that no other writer gets while it lasts; nothing is
-  // truncated. False when it cannot be opened or another writer holds it.
+  // Opens `path` for writing, creating it if needed; nothing is truncated.
+  // False when it cannot be opened. On Windows, sharing only reading is the
+  // lock: a second writer cannot open it while this one has it.
   bool open(const std::string& path);
   // Which file is open.
   FileIdentity identity() const;
+  // Takes an exclusive lock that no other writer gets while the file is
+  // open (devices are never locked). False when another writer holds it.
+  bool lock();
   // Empties the file, if it is a regular one.
   bool truncate();
   // Closes the file without a word and removes it again if this run
@@ -85,11 +84,9 @@ class OutputFile : public ByteSink {
   int error() const { return error_; }
 
  private:
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int descriptor_ = -1;
-#endif
+  // Only a bulletin abandoned by a failed run is closed by this handle
+  // going; close() reports on every other one.
+  SystemHandle file_;
   std::string path_;
   bool created_ = false;
   int error_ = 0;

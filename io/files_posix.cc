@@ -52,22 +52,45 @@ bool held_elsewhere(int descriptor) {
 
 std::string system_error_text(int code) { return std::strerror(code); }
 
-InputFile::~InputFile() {
-  // Closing a file that was only read cannot lose data.
-  if (descriptor_ >= 0) (void)::close(descriptor_);
+SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    native_ = other.native_;
+    other.native_ = kNone;
+  }
+  return *this;
+}
+
+bool SystemHandle::is_open() const { return native_ >= 0; }
+
+bool SystemHandle::close(int& error) {
+  int descriptor = native_;
+  native_ = kNone;
+  if (descriptor < 0) return true;
+  // A file system that reports a failed write late (NFS, a full quota)
+  // reports it here. After EINTR the descriptor is closed all the same.
+  if (::close(descriptor) != 0 && errno != EINTR) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
+void SystemHandle::reset() {
+  if (native_ >= 0) (void)::close(native_);
+  native_ = kNone;
 }
 
 bool InputFile::open(const std::string& path) {
-  descriptor_ = open_retrying(path.c_str(), O_RDONLY);
-  if (descriptor_ < 0) {
+  file_ = SystemHandle(open_retrying(path.c_str(), O_RDONLY));
+  if (!file_.is_open()) {
     error_ = errno;
     return false;
   }
   // A directory opens on POSIX systems but can never be read as an echolist.
   struct stat info {};
-  if (::fstat(descriptor_, &info) == 0 && S_ISDIR(info.st_mode)) {
-    (void)::close(descriptor_);
-    descriptor_ = -1;
+  if (::fstat(file_.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    file_.reset();
     error_ = EISDIR;
     return false;
   }
@@ -76,7 +99,7 @@ bool InputFile::open(const std::string& path) {
 
 std::optional<std::uint64_t> InputFile::size() const {
   struct stat info {};
-  if (::fstat(descriptor_, &info) != 0) return std::nullopt;
+  if (::fstat(file_.get(), &info) != 0) return std::nullopt;
   // A file that claims to be empty yet has lines (as /proc files do)
   // cannot give a ratio.
   if (!S_ISREG(info.st_mode) || info.st_size <= 0) return std::nullopt;
@@ -84,14 +107,14 @@ std::optional<std::uint64_t> InputFile::size() const {
 }
 
 FileIdentity InputFile::identity() const {
-  return identity_of_descriptor(descriptor_);
+  return identity_of_descriptor(file_.get());
 }
 
 // One system read, not a stdio one: fread() would wait on a pipe until the
 // whole buffer is filled, while the console waits for news.
 ReadResult InputFile::read(char* buffer, std::size_t capacity) {
   for (;;) {
-    ssize_t got = ::read(descriptor_, buffer, capacity);
+    ssize_t got = ::read(file_.get(), buffer, capacity);
     if (got >= 0) return ReadResult{static_cast<std::size_t>(got), false};
     if (errno != EINTR) {
       error_ = errno;
@@ -100,50 +123,49 @@ ReadResult InputFile::read(char* buffer, std::size_t capacity) {
   }
 }
 
-// Only a bulletin abandoned by a failed run is closed here; close() reports
-// on every other one.
-OutputFile::~OutputFile() {
-  if (descriptor_ >= 0) (void)::close(descriptor_);
-}
-
 bool OutputFile::open(const std::string& path) {
   path_ = path;
-  descriptor_ = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  created_ = descriptor_ >= 0;
-  if (descriptor_ < 0 && errno == EEXIST) {
-    descriptor_ = open_retrying(path.c_str(), O_WRONLY);
+  int descriptor =
+      open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  created_ = descriptor >= 0;
+  if (descriptor < 0 && errno == EEXIST) {
+    descriptor = open_retrying(path.c_str(), O_WRONLY);
     // O_EXCL refuses a symbolic link whose target does not exist yet;
     // following it creates that target.
-    if (descriptor_ < 0 && errno == ENOENT) {
-      descriptor_ = open_retrying(path.c_str(), O_WRONLY | O_CREAT, 0666);
-      created_ = descriptor_ >= 0;
+    if (descriptor < 0 && errno == ENOENT) {
+      descriptor = open_retrying(path.c_str(), O_WRONLY | O_CREAT, 0666);
+      created_ = descriptor >= 0;
     }
   }
-  if (descriptor_ < 0) {
+  if (descriptor < 0) {
     error_ = errno;
     return false;
   }
+  file_ = SystemHandle(descriptor);
+  return true;
+}
+
+bool OutputFile::lock() {
   // Devices stand for many files at once, and are never locked.
-  if (identity().exclusive && held_elsewhere(descriptor_)) {
+  if (identity().exclusive && held_elsewhere(file_.get())) {
     error_ = EWOULDBLOCK;
-    abandon();
     return false;
   }
   return true;
 }
 
 FileIdentity OutputFile::identity() const {
-  return identity_of_descriptor(descriptor_);
+  return identity_of_descriptor(file_.get());
 }
 
 bool OutputFile::truncate() {
   struct stat info {};
-  if (::fstat(descriptor_, &info) != 0) {
+  if (::fstat(file_.get(), &info) != 0) {
     error_ = errno;
     return false;
   }
   if (!S_ISREG(info.st_mode)) return true;
-  if (::ftruncate(descriptor_, 0) != 0) {
+  if (::ftruncate(file_.get(), 0) != 0) {
     error_ = errno;
     return false;
   }
@@ -153,10 +175,9 @@ bool OutputFile::truncate() {
 // The name may be a link to the file that was created, so the file is
 // found by what it is before its name goes.
 void OutputFile::abandon() {
-  if (descriptor_ < 0) return;
+  if (!file_.is_open()) return;
   FileIdentity mine = identity();
-  (void)::close(descriptor_);
-  descriptor_ = -1;
+  file_.reset();
   if (!created_) return;
   created_ = false;
   char* real = ::realpath(path_.c_str(), nullptr);
@@ -170,7 +191,7 @@ void OutputFile::abandon() {
 
 bool OutputFile::write(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t put = ::write(descriptor_, data, size);
+    ssize_t put = ::write(file_.get(), data, size);
     if (put < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
@@ -182,17 +203,6 @@ bool OutputFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool OutputFile::close() {
-  int descriptor = descriptor_;
-  descriptor_ = -1;
-  if (descriptor < 0) return true;
-  // A file system that reports a failed write late (NFS, a full quota)
-  // reports it here.
-  if (::close(descriptor) != 0 && errno != EINTR) {
-    error_ = errno;
-    return false;
-  }
-  return true;
-}
+bool OutputFile::close() { return file_.close(error_); }
 
 }  // namespace korvant

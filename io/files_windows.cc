@@ -12,10 +12,8 @@ namespace korvant {
 namespace {
 
 // Whatever a path may show in Windows messages, it is a handle from here.
-HANDLE as_handle(void* handle) { return static_cast<HANDLE>(handle); }
-
-bool is_open(void* handle) {
-  return handle != nullptr && as_handle(handle) != INVALID_HANDLE_VALUE;
+HANDLE as_handle(const SystemHandle& file) {
+  return static_cast<HANDLE>(file.get());
 }
 
 FileIdentity identity_of(HANDLE handle) {
@@ -54,9 +52,35 @@ std::string system_error_text(int code) {
   return utf8_from_wide(words);
 }
 
-InputFile::~InputFile() {
-  // Closing a file that was only read cannot lose data.
-  if (is_open(handle_)) (void)CloseHandle(as_handle(handle_));
+SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    native_ = other.native_;
+    other.native_ = kNone;
+  }
+  return *this;
+}
+
+bool SystemHandle::is_open() const {
+  return native_ != nullptr &&
+         static_cast<HANDLE>(native_) != INVALID_HANDLE_VALUE;
+}
+
+bool SystemHandle::close(int& error) {
+  bool open = is_open();
+  HANDLE handle = static_cast<HANDLE>(native_);
+  native_ = kNone;
+  if (!open) return true;
+  if (CloseHandle(handle) == 0) {
+    error = static_cast<int>(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+void SystemHandle::reset() {
+  if (is_open()) (void)CloseHandle(static_cast<HANDLE>(native_));
+  native_ = kNone;
 }
 
 // A directory does not open without FILE_FLAG_BACKUP_SEMANTICS.
@@ -69,27 +93,27 @@ bool InputFile::open(const std::string& path) {
     error_ = static_cast<int>(GetLastError());
     return false;
   }
-  handle_ = handle;
+  file_ = SystemHandle(handle);
   return true;
 }
 
 std::optional<std::uint64_t> InputFile::size() const {
   LARGE_INTEGER size{};
-  if (GetFileType(as_handle(handle_)) != FILE_TYPE_DISK ||
-      GetFileSizeEx(as_handle(handle_), &size) == 0 || size.QuadPart <= 0) {
+  if (GetFileType(as_handle(file_)) != FILE_TYPE_DISK ||
+      GetFileSizeEx(as_handle(file_), &size) == 0 || size.QuadPart <= 0) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 FileIdentity InputFile::identity() const {
-  return identity_of(as_handle(handle_));
+  return identity_of(as_handle(file_));
 }
 
 ReadResult InputFile::read(char* buffer, std::size_t capacity) {
   DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
   DWORD got = 0;
-  if (ReadFile(as_handle(handle_), buffer, asked, &got, nullptr) == 0) {
+  if (ReadFile(as_handle(file_), buffer, asked, &got, nullptr) == 0) {
     DWORD error = GetLastError();
     // A pipe whose writer has finished has simply ended.
     if (error == ERROR_BROKEN_PIPE) return ReadResult{0, false};
@@ -97,12 +121,6 @@ ReadResult InputFile::read(char* buffer, std::size_t capacity) {
     return ReadResult{0, true};
   }
   return ReadResult{got, false};
-}
-
-// Only a bulletin abandoned by a failed run is closed here; close() reports
-// on every other one.
-OutputFile::~OutputFile() {
-  if (is_open(handle_)) (void)CloseHandle(as_handle(handle_));
 }
 
 // Sharing only reading is the lock: a second writer, another korvant among
@@ -117,20 +135,23 @@ bool OutputFile::open(const std::string& path) {
     return false;
   }
   created_ = GetLastError() != ERROR_ALREADY_EXISTS;
-  handle_ = handle;
+  file_ = SystemHandle(handle);
   path_ = path;
   return true;
 }
 
+// The share mode of open() is the lock already.
+bool OutputFile::lock() { return true; }
+
 FileIdentity OutputFile::identity() const {
-  return identity_of(as_handle(handle_));
+  return identity_of(as_handle(file_));
 }
 
 bool OutputFile::truncate() {
-  if (GetFileType(as_handle(handle_)) != FILE_TYPE_DISK) return true;
+  if (GetFileType(as_handle(file_)) != FILE_TYPE_DISK) return true;
   LARGE_INTEGER start{};
-  if (SetFilePointerEx(as_handle(handle_), start, nullptr, FILE_BEGIN) == 0 ||
-      SetEndOfFile(as_handle(handle_)) == 0) {
+  if (SetFilePointerEx(as_handle(file_), start, nullptr, FILE_BEGIN) == 0 ||
+      SetEndOfFile(as_handle(file_)) == 0) {
     error_ = static_cast<int>(GetLastError());
     return false;
   }
@@ -138,9 +159,8 @@ bool OutputFile::truncate() {
 }
 
 void OutputFile::abandon() {
-  if (!is_open(handle_)) return;
-  (void)CloseHandle(as_handle(handle_));
-  handle_ = nullptr;
+  if (!file_.is_open()) return;
+  file_.reset();
   if (created_) (void)DeleteFileW(wide_from_utf8(path_).c_str());
   created_ = false;
 }
@@ -149,7 +169,7 @@ bool OutputFile::write(const char* data, std::size_t size) {
   while (size > 0) {
     DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD put = 0;
-    if (WriteFile(as_handle(handle_), data, asked, &put, nullptr) == 0) {
+    if (WriteFile(as_handle(file_), data, asked, &put, nullptr) == 0) {
       error_ = static_cast<int>(GetLastError());
       return false;
     }
@@ -159,15 +179,6 @@ bool OutputFile::write(const char* data, std::size_t size) {
   return true;
 }
 
-bool OutputFile::close() {
-  void* handle = handle_;
-  handle_ = nullptr;
-  if (!is_open(handle)) return true;
-  if (CloseHandle(as_handle(handle)) == 0) {
-    error_ = static_cast<int>(GetLastError());
-    return false;
-  }
-  return true;
-}
+bool OutputFile::close() { return file_.close(error_); }
 
 }  // namespace korvant

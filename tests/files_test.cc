@@ -6,10 +6,16 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+
+#include <cerrno>
 #endif
+
+#include "support/scratch_dir.h"
 
 namespace korvant {
 namespace {
+
+using namespace korvant::test;
 
 #ifndef _WIN32
 // A pipe whose writer stays open: a read must give what has arrived, not
@@ -29,6 +35,23 @@ TEST(InputFileTest, ReadFromPipeGivesWhatHasArrived) {
   EXPECT_EQ(std::string(buffer, result.bytes), "E##/\nab\n");
   close(ends[0]);
   close(ends[1]);
+}
+
+// Opening takes no lock: a second name of an open bulletin still opens, so
+// that its identity, not a lock, tells the run that it is the first one.
+// The lock, taken after, keeps a second writer out.
+TEST(OutputFileTest, OpensWithoutALockAndLocksWhenAsked) {
+  ScratchDir dir;
+  OutputFile first;
+  OutputFile second;
+  ASSERT_TRUE(first.open(dir.file("24.ASC")));
+  ASSERT_TRUE(second.open(dir.file("24.ASC")));
+  EXPECT_TRUE(same_file(first.identity(), second.identity()));
+  EXPECT_TRUE(first.lock());
+  EXPECT_FALSE(second.lock());
+  EXPECT_EQ(second.error(), EWOULDBLOCK);
+  EXPECT_TRUE(second.close());
+  EXPECT_TRUE(first.close());
 }
 #endif
 
