@@ -4,7 +4,7 @@
 #define KORVANT_TESTS_SUPPORT_SAMPLES_H_
 
 #include <cstddef>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "support/file_bytes.h"
@@ -24,12 +24,18 @@ inline const std::string kEntry =
 constexpr std::size_t kAsciiHeaderSize = 2074;
 constexpr std::size_t kAnsiHeaderSize = 2721;
 
-// The first `size` bytes of golden bulletin `name` (tests/golden/).
+// The first `size` bytes of golden bulletin `name` (tests/golden/). A file
+// that is missing or too short gives a text that names it and that no
+// bulletin equals, so that the tests that need it fail and say which file
+// it is, while the others run.
 inline std::string golden_prefix(const std::string& name, std::size_t size) {
-  std::string bytes =
-      file_bytes(KORVANT_SOURCE_DIR "/tests/golden/" + name).value_or("");
-  if (bytes.size() < size) throw std::runtime_error("no golden " + name);
-  return bytes.substr(0, size);
+  std::optional<std::string> bytes =
+      file_bytes(KORVANT_SOURCE_DIR "/tests/golden/" + name);
+  if (!bytes || bytes->size() < size) {
+    return "<tests/golden/" + name + " is missing or shorter than " +
+           std::to_string(size) + " bytes>";
+  }
+  return bytes->substr(0, size);
 }
 
 // The ASCII bulletin's header as it stands on disk, from the golden file.
