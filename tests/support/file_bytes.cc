@@ -15,7 +15,7 @@ std::optional<std::string> file_bytes(const std::string& path) {
 }
 
 std::string read_file(const std::string& path) {
-  return file_bytes(path).value_or("<missing: " + path + ">");
+  return file_bytes(path).value_or("<missing>");
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

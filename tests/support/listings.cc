@@ -33,11 +33,13 @@ Listing repeated_listing(std::size_t repeats) {
   const std::string preamble = "Echolist\r\nE##/\r\n";
   std::string body = kEcholist.substr(preamble.size());
   body.pop_back();  // the 0x1A
+  // Each bulletin is its header, then its body, then its closing rule.
+  const std::size_t ascii_header = golden_ascii_header().size();
+  const std::size_t ansi_header = golden_ansi_header().size();
   std::string ascii_body = kAsciiBulletin.substr(
-      kAsciiHeaderSize,
-      kAsciiBulletin.size() - kAsciiHeaderSize - kAsciiClosing);
+      ascii_header, kAsciiBulletin.size() - ascii_header - kAsciiClosing);
   std::string ansi_body = kAnsiBulletin.substr(
-      kAnsiHeaderSize, kAnsiBulletin.size() - kAnsiHeaderSize - kAnsiClosing);
+      ansi_header, kAnsiBulletin.size() - ansi_header - kAnsiClosing);
   Listing listing;
   listing.echolist = preamble;
   listing.ascii = golden_ascii_header();
