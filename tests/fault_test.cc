@@ -93,28 +93,38 @@ TEST(PercentagesTest, FollowTheRuleOnTheSmallFixture) {
 class FaultTest : public ProgramTest,
                   public ::testing::WithParamInterface<FaultCase> {
  protected:
-  void expect_left(const std::string& name, Left left,
-                   const std::string& complete, const std::string& stale,
-                   const std::string& header_and_rule) {
-    SCOPED_TRACE(name);
-    std::string bytes = file(name);
+  // What `name` must hold when a case leaves it `left`: the complete
+  // bulletin, the earlier one, and so on; nothing when it must be missing.
+  static std::optional<std::string> left_bytes(
+      Left left, const std::string& complete, const std::string& stale,
+      const std::string& header_and_rule) {
     switch (left) {
       case Left::kAbsent:
-        EXPECT_EQ(bytes, "<missing>");
-        break;
+        return std::nullopt;
       case Left::kStale:
-        EXPECT_TRUE(bytes == stale) << "an earlier bulletin was touched";
-        break;
+        return stale;
       case Left::kEmpty:
-        EXPECT_EQ(bytes, "");
-        break;
+        return std::string();
       case Left::kComplete:
-        EXPECT_EQ(bytes.size(), complete.size());
-        EXPECT_TRUE(bytes == complete) << visible(bytes.substr(0, 4000));
-        break;
+        return complete;
       case Left::kHeaderAndRule:
-        EXPECT_EQ(visible(bytes), visible(header_and_rule));
-        break;
+        return header_and_rule;
+    }
+    return std::nullopt;
+  }
+
+  static const char* left_state(Left left) {
+    switch (left) {
+      case Left::kStale:
+        return "the earlier bulletin, untouched";
+      case Left::kEmpty:
+        return "empty";
+      case Left::kComplete:
+        return "the complete bulletin";
+      case Left::kHeaderAndRule:
+        return "the header and the closing rule";
+      default:
+        return "missing";
     }
   }
 
@@ -182,10 +192,7 @@ class FaultTest : public ProgramTest,
       argv.insert(argv.begin(),
                   {"/bin/sh", "-c", shell + "exec \"$0\" \"$@\""});
     }
-    LiveProgram program(argv, dir_.path(), true);
-    EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
-    program.send(signal);
-    return program.finish();
+    return ProgramTest::interrupt(argv, signal, true, shows_standby);
   }
 
   // Stopped, the terminal gets its own colour; continued, the program's
@@ -206,14 +213,9 @@ class FaultTest : public ProgramTest,
   // The other run holds both bulletins while this one starts; it finishes
   // them afterwards, and must still find them its own.
   ProgramRun beside_another_run(const std::vector<std::string>& args) {
-    LiveProgram other(with_program({"/dev/stdin", "A.ASC", "A.ANS"}),
-                      dir_.path(), false);
-    EXPECT_TRUE(other.wait_for(kStandby, std::chrono::seconds(10)));
-    ProgramRun result = run(args);
-    other.feed(file("LIST"));
-    ProgramRun first = other.finish();
-    EXPECT_EQ(first.status, 0) << "the run that held the bulletins";
-    return result;
+    return beside_another(
+        with_program({"/dev/stdin", "A.ASC", "A.ANS"}), file("LIST"),
+        shows_standby, [&](const std::function<void()>&) { return run(args); });
   }
 #endif
 };
@@ -235,11 +237,15 @@ TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
       << visible(console.substr(0, 2000));
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(file("LIST") == listing.echolist) << "the echolist was touched";
-  expect_left("A.ASC", c.ascii, listing.ascii, kStaleAscii,
-              golden_ascii_header() + crlf("\n" + bars(79) + "\n"));
-  expect_left("A.ANS", c.ansi, listing.ansi, kStaleAnsi,
-              golden_ansi_header() +
-                  crlf("\n" + kBrightBlue + bars(79) + kReset + "\n"));
+  expect_file("A.ASC",
+              left_bytes(c.ascii, listing.ascii, kStaleAscii,
+                         golden_ascii_header() + crlf("\n" + bars(79) + "\n")),
+              left_state(c.ascii));
+  expect_file("A.ANS",
+              left_bytes(c.ansi, listing.ansi, kStaleAnsi,
+                         golden_ansi_header() + crlf("\n" + kBrightBlue +
+                                                     bars(79) + kReset + "\n")),
+              left_state(c.ansi));
 }
 
 void make_stale_bulletins(const ScratchDir& dir) {

@@ -117,24 +117,34 @@ const std::vector<std::string> kOldPair = {"A.ANS", "A.ASC", "LIST"};
 class UpdateTest : public ProgramTest,
                    public ::testing::WithParamInterface<UpdateCase> {
  protected:
-  void expect_holds(const std::string& name, Holds holds,
-                    const std::string& old_bytes, const std::string& new_bytes,
-                    const std::string& others_bytes) {
-    SCOPED_TRACE(name);
-    std::string bytes = file(name);
+  // What a file must hold when the case says it `holds`: its old bytes,
+  // the new bulletin, or the others'; nothing when it must be missing.
+  static std::optional<std::string> held_bytes(
+      Holds holds, const std::string& old_bytes, const std::string& new_bytes,
+      const std::string& others_bytes) {
     switch (holds) {
       case Holds::kNothing:
-        EXPECT_EQ(bytes, "<missing>");
-        break;
+        return std::nullopt;
       case Holds::kOld:
-        EXPECT_TRUE(bytes == old_bytes) << "the old bulletin was touched";
-        break;
+        return old_bytes;
       case Holds::kNew:
-        EXPECT_TRUE(bytes == new_bytes) << visible(bytes.substr(0, 300));
-        break;
+        return new_bytes;
       case Holds::kOthers:
-        EXPECT_TRUE(bytes == others_bytes) << visible(bytes.substr(0, 300));
-        break;
+        return others_bytes;
+    }
+    return std::nullopt;
+  }
+
+  static const char* held_state(Holds holds) {
+    switch (holds) {
+      case Holds::kOld:
+        return "the old bulletin, untouched";
+      case Holds::kNew:
+        return "the new bulletin";
+      case Holds::kOthers:
+        return "the other update's bulletin";
+      default:
+        return "missing";
     }
   }
 
@@ -206,31 +216,27 @@ class UpdateTest : public ProgramTest,
   // runs in the background until the other has ended.
   ProgramRun beside_held_update(const std::vector<std::string>& args,
                                 bool waits) {
-    LiveProgram other(with_update({"/dev/stdin", "A.ASC", "A.ANS"}),
-                      dir_.path(), false);
-    EXPECT_TRUE(wait_until_staged()) << "the other update never started";
-    ProgramRun result;
-    if (!waits) {
-      result = run_update(args);
-    } else {
-      LiveProgram waiting(with_update(args), dir_.path(), false);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      other.feed(kEcholist);
-      EXPECT_EQ(other.finish().status, 0) << "the other update";
-      return waiting.finish();
-    }
-    other.feed(kEcholist);
-    EXPECT_EQ(other.finish().status, 0) << "the other update";
-    return result;
+    return beside_another(
+        with_update({"/dev/stdin", "A.ASC", "A.ANS"}), kEcholist,
+        staged_ready(), [&](const std::function<void()>& release) {
+          if (!waits) return run_update(args);
+          LiveProgram waiting(with_update(args), dir_.path(), false);
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          release();
+          return waiting.finish();
+        });
+  }
+
+  // A Ready for the moment the update has made its temporary files.
+  ProgramTest::Ready staged_ready() const {
+    return [this](LiveProgram&) { return wait_until_staged(); };
   }
 
   // The signal lands while the update waits on the held pipe, with its
   // temporary files made.
   ProgramRun interrupt(const std::vector<std::string>& args, int signal) {
-    LiveProgram program(with_update(args), dir_.path(), false);
-    EXPECT_TRUE(wait_until_staged());
-    program.send(signal);
-    return program.finish();
+    return ProgramTest::interrupt(with_update(args), signal, false,
+                                  staged_ready());
   }
 #endif
 };
@@ -259,8 +265,11 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   EXPECT_EQ(visible(result.err), visible(c.err));
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(file("LIST") == fresh.echolist) << "the echolist was touched";
-  expect_holds("A.ASC", c.ascii, old_ascii, fresh.ascii, kAsciiBulletin);
-  expect_holds("A.ANS", c.ansi, old_ansi, fresh.ansi, kAnsiBulletin);
+  expect_file("A.ASC",
+              held_bytes(c.ascii, old_ascii, fresh.ascii, kAsciiBulletin),
+              held_state(c.ascii));
+  expect_file("A.ANS", held_bytes(c.ansi, old_ansi, fresh.ansi, kAnsiBulletin),
+              held_state(c.ansi));
   EXPECT_EQ(files(), c.files) << "a temporary file was left behind";
   if (c.check) c.check(dir_);
 }

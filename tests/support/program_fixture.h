@@ -5,7 +5,10 @@
 #define KORVANT_TESTS_SUPPORT_PROGRAM_FIXTURE_H_
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +150,68 @@ class ProgramTest : public ::testing::Test {
   std::string file(const std::string& name) const {
     return read_file(dir_.file(name));
   }
+
+  // Expects file `name` to hold `expected`, or to be missing when it is
+  // nothing; `state` names what was expected, as "the old bulletin".
+  void expect_file(const std::string& name,
+                   const std::optional<std::string>& expected,
+                   const char* state) const {
+    SCOPED_TRACE(name);
+    std::string bytes = file(name);
+    if (!expected) {
+      EXPECT_EQ(bytes, "<missing>") << "it should not be there";
+    } else if (bytes != *expected) {
+      ADD_FAILURE() << "it is not " << state << ": holds " << bytes.size()
+                    << " bytes, not " << expected->size() << "; it starts "
+                    << visible(bytes.substr(0, 300)) << ", not "
+                    << visible(expected->substr(0, 300));
+    }
+  }
+
+#ifndef _WIN32
+  // Says when a live run has come to the moment a test waits for.
+  using Ready = std::function<bool(LiveProgram&)>;
+
+  // A Ready for the moment the console shows "Standby": the header is
+  // written, and the run waits on its list.
+  static bool shows_standby(LiveProgram& program) {
+    return program.wait_for(kStandby, std::chrono::seconds(10));
+  }
+
+  // Runs `argv`, its standard input held by the test, and sends it
+  // `signal` once `ready`; `on_terminal` puts its standard error on a
+  // pseudo-terminal.
+  ProgramRun interrupt(const std::vector<std::string>& argv, int signal,
+                       bool on_terminal, const Ready& ready) {
+    LiveProgram program(argv, dir_.path(), on_terminal);
+    EXPECT_TRUE(ready(program)) << "the run never came to the signal";
+    program.send(signal);
+    return program.finish();
+  }
+
+  // Runs `this_run` while another run, `other` (which reads its list on
+  // /dev/stdin), holds the bulletins from the moment `ready` says so. The
+  // other is then given `list` and must end with status 0: by `release`,
+  // which `this_run` may call itself, or else after it.
+  ProgramRun beside_another(
+      const std::vector<std::string>& other, const std::string& list,
+      const Ready& ready,
+      const std::function<ProgramRun(const std::function<void()>& release)>&
+          this_run) {
+    LiveProgram holder(other, dir_.path(), false);
+    EXPECT_TRUE(ready(holder)) << "the other run never started";
+    bool released = false;
+    auto release = [&] {
+      if (released) return;
+      released = true;
+      holder.feed(list);
+      EXPECT_EQ(holder.finish().status, 0) << "the other run";
+    };
+    ProgramRun result = this_run(release);
+    release();
+    return result;
+  }
+#endif
 
   ScratchDir dir_;
 };

@@ -59,42 +59,73 @@ void redirect(int from, int to) {
   if (dup2(from, to) == -1) _exit(125);
 }
 
+// Stands for a stream on a new raw pseudo-terminal in spawn().
+constexpr int kTerminal = -2;
+
+// A descriptor of this process that no child keeps: closed at exec.
+int kept_here(int descriptor) {
+  if (descriptor >= 0) (void)fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  return descriptor;
+}
+
+// Starts `argv` in `directory` with standard input, output and error on
+// `in`, `out` and `err`: descriptors of this process, which the child gets
+// as its own, or kTerminal for a new raw pseudo-terminal, whose side that
+// the test reads comes back in `terminal`. Every other descriptor of this
+// process must be close-on-exec (kept_here). The child's pid, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
+            int in, int out, int err,
+            const std::vector<std::string>& environment = {},
+            int* terminal = nullptr) {
+  pid_t pid = -1;
+  if (in == kTerminal || out == kTerminal || err == kTerminal) {
+    struct termios raw {};
+    cfmakeraw(&raw);
+    pid = forkpty(terminal, nullptr, &raw, nullptr);
+  } else {
+    pid = fork();
+  }
+  if (pid != 0) return pid;
+  const int streams[] = {in, out, err};
+  for (int target = 0; target < 3; ++target) {
+    if (streams[target] >= 0) redirect(streams[target], target);
+  }
+  exec_in(directory, argv, environment);
+}
+
 }  // namespace
 
 int run_with_streams(const std::vector<std::string>& argv,
                      const std::string& directory,
                      const std::string& stdin_path, const std::string& out_path,
                      const std::string& err_path) {
-  pid_t pid = fork();
-  if (pid == -1) return -1;
-  if (pid == 0) {
-    int in = open(stdin_path.c_str(), O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0) _exit(125);
-    redirect(in, 0);
-    redirect(out, 1);
-    redirect(err, 2);
-    exec_in(directory, argv, {});
+  int in = kept_here(open(stdin_path.c_str(), O_RDONLY));
+  int out =
+      kept_here(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  int err =
+      kept_here(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  pid_t pid = -1;
+  if (in >= 0 && out >= 0 && err >= 0) {
+    pid = spawn(argv, directory, in, out, err);
   }
-  return wait_status(pid);
+  for (int descriptor : {in, out, err}) {
+    if (descriptor >= 0) close(descriptor);
+  }
+  return pid == -1 ? -1 : wait_status(pid);
 }
 
 ProgramRun run_on_terminal(const std::vector<std::string>& argv,
                            const std::string& directory,
                            const std::vector<std::string>& environment) {
-  struct termios raw {};
-  cfmakeraw(&raw);
-  int terminal = -1;
-  pid_t pid = forkpty(&terminal, nullptr, &raw, nullptr);
   ProgramRun run;
+  int null = kept_here(open("/dev/null", O_WRONLY));
+  if (null < 0) return run;
+  int terminal = -1;
+  pid_t pid = spawn(argv, directory, kTerminal, null, kTerminal, environment,
+                    &terminal);
+  kept_here(terminal);
+  close(null);
   if (pid == -1) return run;
-  if (pid == 0) {
-    int out = open("/dev/null", O_WRONLY);
-    if (out < 0) _exit(125);
-    redirect(out, 1);
-    exec_in(directory, argv, environment);
-  }
   char buffer[4096];
   for (;;) {
     ssize_t got = read(terminal, buffer, sizeof buffer);
@@ -116,20 +147,14 @@ ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
   int pipe_ends[2];
   ProgramRun run;
   if (pipe(pipe_ends) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    if (null < 0) _exit(125);
-    redirect(null, 0);
-    redirect(null, 1);
-    redirect(pipe_ends[1], 2);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    exec_in(directory, argv, {});
-  }
+  kept_here(pipe_ends[0]);
+  kept_here(pipe_ends[1]);
+  int null = kept_here(open("/dev/null", O_RDWR));
+  pid_t pid = null < 0 ? -1 : spawn(argv, directory, null, null, pipe_ends[1]);
   // With both ends closed here, nobody is left to read.
   close(pipe_ends[0]);
   close(pipe_ends[1]);
+  if (null >= 0) close(null);
   if (pid == -1) return run;
   run.status = wait_status(pid);
   return run;
@@ -139,32 +164,24 @@ LiveProgram::LiveProgram(const std::vector<std::string>& argv,
                          const std::string& directory, bool on_terminal) {
   int input[2];
   if (pipe(input) != 0) throw std::runtime_error("no pipe for the input");
-  int errors[2] = {-1, -1};
+  kept_here(input[0]);
+  input_ = kept_here(input[1]);
+  int null = kept_here(open("/dev/null", O_WRONLY));
+  if (null < 0) throw std::runtime_error("no /dev/null");
   if (on_terminal) {
-    struct termios raw {};
-    cfmakeraw(&raw);
-    pid_ = forkpty(&errors_, nullptr, &raw, nullptr);
+    pid_ = spawn(argv, directory, input[0], null, kTerminal, kColorTerminal,
+                 &errors_);
+    kept_here(errors_);
   } else {
+    int errors[2];
     if (pipe(errors) != 0) throw std::runtime_error("no pipe for errors");
-    pid_ = fork();
-    errors_ = errors[0];
-  }
-  if (pid_ == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    if (null < 0) _exit(125);
-    redirect(input[0], 0);
-    redirect(null, 1);
-    if (!on_terminal) redirect(errors[1], 2);
-    close(input[0]);
-    close(input[1]);
-    if (!on_terminal) close(errors[0]);
-    if (!on_terminal) close(errors[1]);
-    exec_in(directory, argv,
-            on_terminal ? kColorTerminal : std::vector<std::string>{});
+    errors_ = kept_here(errors[0]);
+    kept_here(errors[1]);
+    pid_ = spawn(argv, directory, input[0], null, errors[1]);
+    close(errors[1]);
   }
   close(input[0]);
-  if (!on_terminal) close(errors[1]);
-  input_ = input[1];
+  close(null);
   if (pid_ == -1) throw std::runtime_error("cannot start the program");
 }
 
