@@ -150,24 +150,27 @@ TEST(ConversionProgressTest, NoPercentageWithoutBodyOrSize) {
   EXPECT_EQ(convert(source, std::nullopt).console, kStandby);
 }
 
-TEST(ConversionFailureTest, ReadErrorEndsBodyAsTheEndWould) {
-  FailingSource source("E##/\nab\n");
-  Converted result = convert(source, 100);
-  EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
-  EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin("ab\n")));
-  EXPECT_EQ(visible(result.ansi),
-            visible(ansi_bulletin(kBrightYellow + "ab\n")));
-}
-
-// The bytes read before the failure are the echolist's too: a line that
-// the failure cut off is converted as a last line without LF.
-TEST(ConversionFailureTest, ReadErrorKeepsTheCutLine) {
-  FailingSource source("E##/\nab\ncd");
-  Converted result = convert(source, 100);
-  EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
-  EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin("ab\ncd")));
-  EXPECT_EQ(visible(result.ansi), visible(ansi_bulletin(kBrightYellow + "ab\n" +
-                                                        kBrightYellow + "cd")));
+// A read error ends the body as the end of the list would, and the bytes
+// read before it are the echolist's too: a line that the failure cut off
+// is converted as a last line without LF.
+TEST(ConversionFailureTest, ReadErrorEndsTheBodyWithWhatWasRead) {
+  struct ReadErrorCase {
+    const char* read;
+    std::string ascii_body;
+    std::string ansi_body;
+  };
+  const ReadErrorCase cases[] = {
+      {"E##/\nab\n", "ab\n", kBrightYellow + "ab\n"},
+      {"E##/\nab\ncd", "ab\ncd", kBrightYellow + "ab\n" + kBrightYellow + "cd"},
+  };
+  for (const ReadErrorCase& c : cases) {
+    SCOPED_TRACE(visible(c.read));
+    FailingSource source(c.read);
+    Converted result = convert(source, 100);
+    EXPECT_EQ(result.outcome, ConversionOutcome::kReadFailed);
+    EXPECT_EQ(visible(result.ascii), visible(ascii_bulletin(c.ascii_body)));
+    EXPECT_EQ(visible(result.ansi), visible(ansi_bulletin(c.ansi_body)));
+  }
 }
 
 // An echolist whose bulletins take many write batches.
@@ -201,30 +204,26 @@ TEST(ConversionFailureTest, FailedBulletinDoesNotStopTheOther) {
   }
 }
 
-TEST(ConversionFailureTest, StopsSoonWhenTheOnlyBulletinFailed) {
-  const std::string echolist = long_echolist();
-  MemorySource source(echolist);
-  FullSink ascii_full(1000);
-  Converted result =
-      convert(source, echolist.size(), &ascii_full, nullptr, false);
-  EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
-  EXPECT_LT(result.position, echolist.size() / 10);
-}
-
 TEST(ConversionCountTest, CountsTheEntryLinesOfTheBody) {
   Converted result =
       convert("E##/ preamble\n" + kEntry + "\ntext\nFA/0001 x\nE01/002\n");
   EXPECT_EQ(result.entry_lines, 3u);
 }
 
-TEST(ConversionFailureTest, StopsSoonWhenEveryBulletinFailed) {
+// With no bulletin left to write, the run stops soon instead of reading
+// the rest of the list: the only one open failed, or both did.
+TEST(ConversionFailureTest, StopsSoonWhenNoBulletinIsLeft) {
   const std::string echolist = long_echolist();
-  MemorySource source(echolist);
-  FullSink ascii_full(1000);
-  FullSink ansi_full(1000);
-  Converted result = convert(source, echolist.size(), &ascii_full, &ansi_full);
-  EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
-  EXPECT_LT(result.position, echolist.size() / 10);
+  for (bool ansi_open : {false, true}) {
+    SCOPED_TRACE(ansi_open ? "both failed" : "the only one failed");
+    MemorySource source(echolist);
+    FullSink ascii_full(1000);
+    FullSink ansi_full(1000);
+    Converted result = convert(source, echolist.size(), &ascii_full,
+                               ansi_open ? &ansi_full : nullptr, ansi_open);
+    EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
+    EXPECT_LT(result.position, echolist.size() / 10);
+  }
 }
 
 // Lines that lie whole in the reader's chunk and end within their first 80

@@ -60,27 +60,31 @@ TEST(DosTextWriterTest, KeepsOrderAcrossBatches) {
   EXPECT_EQ(sink.bytes, expected);
 }
 
-TEST(DosTextWriterTest, ReportsRefusedWrite) {
-  FullSink sink(100);
-  DosTextWriter writer(sink);
-  writer.write(std::string(DosTextWriter::kBatchSize + 1, 'a'));
-  EXPECT_TRUE(writer.failed());
-  EXPECT_FALSE(writer.close());
-}
-
-TEST(DosTextWriterTest, ReportsFailureOnlySeenAtClose) {
-  FullSink sink(10);
-  DosTextWriter writer(sink);
-  writer.write(std::string(11, 'a'));
-  EXPECT_FALSE(writer.failed());
-  EXPECT_FALSE(writer.close());
-}
-
-TEST(DosTextWriterTest, ReportsFailedClose) {
-  FullSink sink(1000, /*close_fails=*/true);
-  DosTextWriter writer(sink);
-  writer.write("ok\n");
-  EXPECT_FALSE(writer.close());
+// Each way a sink can fail reaches the writer's close(): a batch that it
+// refuses at once, a last batch refused only when close() sends it, and a
+// close that fails.
+TEST(DosTextWriterTest, ReportsEveryFailureOfItsSink) {
+  struct FailureCase {
+    const char* name;
+    std::size_t room;
+    bool close_fails;
+    std::string text;
+    bool failed_before_close;
+  };
+  const FailureCase cases[] = {
+      {"refused batch", 100, false,
+       std::string(DosTextWriter::kBatchSize + 1, 'a'), true},
+      {"refused at close", 10, false, std::string(11, 'a'), false},
+      {"failed close", 1000, true, "ok\n", false},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullSink sink(c.room, c.close_fails);
+    DosTextWriter writer(sink);
+    writer.write(c.text);
+    EXPECT_EQ(writer.failed(), c.failed_before_close);
+    EXPECT_FALSE(writer.close());
+  }
 }
 
 }  // namespace

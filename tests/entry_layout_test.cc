@@ -67,41 +67,29 @@ struct LayoutCase {
   Columns expected;
 };
 
-class EntryLayoutTest : public ::testing::TestWithParam<LayoutCase> {
- protected:
-  // Lays out the case's line with the given bulletins open.
-  void lay_out(bool ascii_open, bool ansi_open) {
-    MemoryBulletins bulletins(ascii_open, ansi_open, &ascii_sink_, &ansi_sink_);
+class EntryLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// Each bulletin that is open gets the line's columns, and a closed one
+// nothing: the layout of one does not lean on the other being there.
+TEST_P(EntryLayoutTest, WritesTheColumnsIntoEachOpenBulletin) {
+  struct Open {
+    bool ascii;
+    bool ansi;
+  };
+  for (Open open : {Open{true, true}, Open{true, false}, Open{false, true}}) {
+    SCOPED_TRACE(std::string(open.ascii ? "ASCII " : "") +
+                 (open.ansi ? "ANSI" : ""));
+    MemorySink ascii_sink;
+    MemorySink ansi_sink;
+    MemoryBulletins bulletins(open.ascii, open.ansi, &ascii_sink, &ansi_sink);
     HeldPiece line(GetParam().line);
     write_entry_line(bulletins.pair(), line.piece);
     ASSERT_TRUE(bulletins.close());
+    EXPECT_EQ(visible(ascii_sink.bytes),
+              open.ascii ? visible(crlf(ascii_of(GetParam().expected))) : "");
+    EXPECT_EQ(visible(ansi_sink.bytes),
+              open.ansi ? visible(crlf(ansi_of(GetParam().expected))) : "");
   }
-
-  MemorySink ascii_sink_;
-  MemorySink ansi_sink_;
-};
-
-TEST_P(EntryLayoutTest, WritesColumnsIntoBothBulletins) {
-  lay_out(true, true);
-  EXPECT_EQ(visible(ascii_sink_.bytes),
-            visible(crlf(ascii_of(GetParam().expected))));
-  EXPECT_EQ(visible(ansi_sink_.bytes),
-            visible(crlf(ansi_of(GetParam().expected))));
-}
-
-TEST_P(EntryLayoutTest, WritesSameAsciiWithoutAnsiBulletin) {
-  lay_out(true, false);
-  EXPECT_EQ(visible(ascii_sink_.bytes),
-            visible(crlf(ascii_of(GetParam().expected))));
-  EXPECT_EQ(ascii_sink_.bytes.find('\x1B'), std::string::npos);
-  EXPECT_EQ(ansi_sink_.bytes, "");
-}
-
-TEST_P(EntryLayoutTest, WritesSameAnsiWithoutAsciiBulletin) {
-  lay_out(false, true);
-  EXPECT_EQ(ascii_sink_.bytes, "");
-  EXPECT_EQ(visible(ansi_sink_.bytes),
-            visible(crlf(ansi_of(GetParam().expected))));
 }
 
 INSTANTIATE_TEST_SUITE_P(

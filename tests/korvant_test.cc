@@ -186,25 +186,39 @@ TEST_F(ProgramTest, OptionWordsAmongOtherArgumentsArePaths) {
   EXPECT_EQ(file("A.ASC"), kAsciiBulletin);
 }
 
-#ifdef __linux__
-TEST_F(ProgramTest, HelpOnFullDiskFails) {
-  ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >/dev/full", {"--help"});
-  EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
-}
-#endif
-
 #ifndef _WIN32
-// Standard output closed is no place for the text either.
-TEST_F(ProgramTest, InformationWithStandardOutputClosedFails) {
-  for (const char* option : {"--help", "--version"}) {
-    SCOPED_TRACE(option);
-    ProgramRun result = run_in_shell("exec \"$0\" \"$@\" >&-", {option});
-    EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(visible(result.err), visible(cannot("Write", "standard output")));
-    result = run_in_shell("exec \"$0\" \"$@\" >&-", {option}, true);
-    EXPECT_EQ(result.status, 3);
-    EXPECT_EQ(result.err, "korvant-update: standard output: cannot write\n");
+// --help and --version with nowhere to put their text: standard output
+// closed, on a full disk, or a pipe whose reader has gone (where a program
+// that did not ignore SIGPIPE would die of it). Each program says so and
+// ends with status 3.
+TEST_F(ProgramTest, InformationWithNowhereToGoFails) {
+  struct Nowhere {
+    const char* name;
+    const char* shell;  // runs the program, or empty for the gone reader
+  };
+  std::vector<Nowhere> places = {{"closed", "exec \"$0\" \"$@\" >&-"},
+                                 {"reader gone", ""}};
+#ifdef __linux__
+  places.push_back({"full disk", "exec \"$0\" \"$@\" >/dev/full"});
+#endif
+  for (const Nowhere& place : places) {
+    for (bool update : {false, true}) {
+      for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(std::string(place.name) + (update ? " update " : " ") +
+                     option);
+        ProgramRun result =
+            *place.shell != '\0'
+                ? run_in_shell(place.shell, {option}, update)
+                : run_with_quit_reader(
+                      update ? with_update({option}) : with_program({option}),
+                      dir_.path(), 1);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_EQ(
+            visible(result.err),
+            update ? visible("korvant-update: standard output: cannot write\n")
+                   : visible(cannot("Write", "standard output")));
+      }
+    }
   }
 }
 

@@ -65,10 +65,11 @@ ProgramRun run_on_terminal(
     const std::vector<std::string>& argv, const std::string& directory,
     const std::vector<std::string>& environment = kColorTerminal);
 
-// Runs `argv` in `directory` with standard error on a pipe whose reader
-// has quit; `err` stays empty.
+// Runs `argv` in `directory` with standard error (`stream` 2) or standard
+// output (`stream` 1) on a pipe whose reader has quit; `err` holds what
+// standard error got when it was not that pipe.
 ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
-                                const std::string& directory);
+                                const std::string& directory, int stream = 2);
 
 // A program that runs while the test talks to it: its standard input is a
 // pipe the test holds, and its standard error (a pipe, or a raw

@@ -143,20 +143,34 @@ ProgramRun run_on_terminal(const std::vector<std::string>& argv,
 }
 
 ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
-                                const std::string& directory) {
-  int pipe_ends[2];
+                                const std::string& directory, int stream) {
   ProgramRun run;
-  if (pipe(pipe_ends) != 0) return run;
-  kept_here(pipe_ends[0]);
-  kept_here(pipe_ends[1]);
+  int gone[2];
+  int errors[2];
+  if (pipe(gone) != 0) return run;
+  if (pipe(errors) != 0) {
+    close(gone[0]);
+    close(gone[1]);
+    return run;
+  }
+  for (int end : {gone[0], gone[1], errors[0], errors[1]}) kept_here(end);
   int null = kept_here(open("/dev/null", O_RDWR));
-  pid_t pid = null < 0 ? -1 : spawn(argv, directory, null, null, pipe_ends[1]);
+  pid_t pid = -1;
+  if (null >= 0) {
+    pid = stream == 1 ? spawn(argv, directory, null, gone[1], errors[1])
+                      : spawn(argv, directory, null, null, gone[1]);
+  }
   // With both ends closed here, nobody is left to read.
-  close(pipe_ends[0]);
-  close(pipe_ends[1]);
+  close(gone[0]);
+  close(gone[1]);
+  close(errors[1]);
   if (null >= 0) close(null);
-  if (pid == -1) return run;
-  run.status = wait_status(pid);
+  if (pid != -1) run.status = wait_status(pid);
+  char buffer[4096];
+  for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+    run.err.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors[0]);
   return run;
 }
 
