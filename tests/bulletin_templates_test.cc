@@ -1,5 +1,6 @@
 #include "bulletin/bulletin_templates.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,11 +28,34 @@ constexpr LineSize kLineSizes[kHeaderLineCount] = {
     {67, 97},  {71, 101}, {65, 95},  {78, 83},  {78, 83},
 };
 
-TEST(BulletinHeaderTest, LinesHaveTheirByteCounts) {
-  for (std::size_t k = 0; k < kHeaderLineCount; ++k) {
-    SCOPED_TRACE(k + 1);
-    EXPECT_EQ(ascii_header_lines()[k].size(), kLineSizes[k].ascii);
-    EXPECT_EQ(ansi_header_lines()[k].size(), kLineSizes[k].ansi);
+// The hand-checked golden headers, which the written ones must equal, hold
+// the documented lines: each of its count of bytes, ending with its LF,
+// and nothing after the last; 2,036 and 2,683 bytes before the CRs.
+TEST(BulletinHeaderTest, GoldenHeadersHoldTheDocumentedLines) {
+  struct Golden {
+    const char* name;
+    std::string text;
+    std::size_t LineSize::*size;
+    std::size_t total;
+  };
+  auto without_cr = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  const Golden goldens[] = {
+      {"ASCII", without_cr(golden_ascii_header()), &LineSize::ascii, 2036},
+      {"ANSI", without_cr(golden_ansi_header()), &LineSize::ansi, 2683},
+  };
+  for (const Golden& golden : goldens) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < kHeaderLineCount; ++k) {
+      SCOPED_TRACE(std::string(golden.name) + " line " + std::to_string(k + 1));
+      at += kLineSizes[k].*golden.size;
+      ASSERT_LE(at, golden.text.size());
+      EXPECT_EQ(golden.text[at - 1], '\n');
+    }
+    EXPECT_EQ(at, golden.text.size()) << golden.name;
+    EXPECT_EQ(at, golden.total) << golden.name;
   }
 }
 
@@ -144,9 +168,6 @@ TEST(BulletinHeaderTest, WritesEachOpenBulletinWithCrLf) {
   both.write(true, true, write_bulletin_header);
   EXPECT_EQ(visible(both.ascii.bytes), visible(golden_ascii_header()));
   EXPECT_EQ(visible(both.ansi.bytes), visible(golden_ansi_header()));
-  // 2,036 and 2,683 bytes of text, with 38 LFs (blank lines included).
-  EXPECT_EQ(both.ascii.bytes.size(), 2036u + 38u);
-  EXPECT_EQ(both.ansi.bytes.size(), 2683u + 38u);
 
   WrittenPair ascii_only;
   ascii_only.write(true, false, write_bulletin_header);
@@ -160,8 +181,6 @@ TEST(ClosingRuleTest, EndsEachOpenBulletin) {
   EXPECT_EQ(both.ascii.bytes, crlf("\n" + bars(79) + "\n"));
   EXPECT_EQ(both.ansi.bytes,
             crlf("\n" + kBrightBlue + bars(79) + kReset + "\n"));
-  EXPECT_EQ(both.ascii.bytes.size(), 81u + 2u);
-  EXPECT_EQ(both.ansi.bytes.size(), 92u + 2u);
 }
 
 }  // namespace

@@ -28,33 +28,25 @@ class CountingSink : public MemorySink {
   int writes = 0;
 };
 
-struct ColorCase {
-  int number;
-  std::string sequence;
-};
-
-class ColorTest : public ::testing::TestWithParam<ColorCase> {};
-
-TEST_P(ColorTest, WritesForegroundSequence) {
-  MemorySink sink;
-  Console console(sink, true);
-  console.set_color(static_cast<Color>(GetParam().number));
-  console.print("x");
-  console.finish();
-  EXPECT_EQ(visible(sink.bytes),
-            visible(GetParam().sequence + "x" + kConsoleDefault));
+// A PC palette number holds blue, green and red in its bits 0 to 2 and
+// brightness in bit 3; an ANSI colour is 30 + red + 2 green + 4 blue, and
+// 90 and up when bright. Every number must come out by that rule.
+TEST(ColorTest, WritesTheForegroundOfEachPaletteNumberByItsBits) {
+  for (int number = 0; number < 16; ++number) {
+    SCOPED_TRACE(number);
+    int blue = number & 1;
+    int green = (number >> 1) & 1;
+    int red = (number >> 2) & 1;
+    int code = ((number & 8) != 0 ? 90 : 30) + red + 2 * green + 4 * blue;
+    MemorySink sink;
+    Console console(sink, true);
+    console.set_color(static_cast<Color>(number));
+    console.print("x");
+    console.finish();
+    EXPECT_EQ(visible(sink.bytes),
+              visible("\x1B[" + std::to_string(code) + "mx" + kConsoleDefault));
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Palette, ColorTest,
-    ::testing::Values(ColorCase{0, "\x1B[30m"}, ColorCase{1, "\x1B[34m"},
-                      ColorCase{2, "\x1B[32m"}, ColorCase{3, "\x1B[36m"},
-                      ColorCase{4, "\x1B[31m"}, ColorCase{5, "\x1B[35m"},
-                      ColorCase{6, "\x1B[33m"}, ColorCase{7, "\x1B[37m"},
-                      ColorCase{8, "\x1B[90m"}, ColorCase{9, "\x1B[94m"},
-                      ColorCase{10, "\x1B[92m"}, ColorCase{11, "\x1B[96m"},
-                      ColorCase{12, "\x1B[91m"}, ColorCase{13, "\x1B[95m"},
-                      ColorCase{14, "\x1B[93m"}, ColorCase{15, "\x1B[97m"}));
 
 TEST(ConsoleTest, WithoutColorWritesMessageBytesOnly) {
   MemorySink sink;

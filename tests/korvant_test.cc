@@ -30,13 +30,6 @@ TEST(FixtureTest, BulletinsHaveHandCountedSizes) {
   EXPECT_EQ(kAnsiBulletin.size(), 2721u + (247u + 2 * 54u + 2 * 7u) + 94u);
 }
 
-// The same counts, of the files the program writes.
-TEST_F(ProgramTest, WritesBulletinsOfHandCountedSizes) {
-  ASSERT_EQ(run({"LIST", "A.ASC", "A.ANS"}).status, 0);
-  EXPECT_EQ(file("A.ASC").size(), 2074u + 247u + 83u);
-  EXPECT_EQ(file("A.ANS").size(), 2721u + (247u + 2 * 54u + 2 * 7u) + 94u);
-}
-
 struct ArgumentsCase {
   const char* name;
   std::vector<std::string> args;
