@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@
 #include "support/run_program.h"
 #include "support/samples.h"
 #include "support/system_path.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace korvant {
 namespace {
@@ -195,17 +202,29 @@ class FaultTest : public ProgramTest,
     return ProgramTest::interrupt(argv, signal, true, shows_standby);
   }
 
-  // Stopped, the terminal gets its own colour; continued, the program's
-  // again, and the run goes on to its end.
+  // Ctrl-Z stops the program as a shell's job, the terminal given its own
+  // colour; continued, the program's again, and a second Ctrl-Z does the
+  // same. The run then goes on to its end.
   ProgramRun stop_and_continue(const std::vector<std::string>& args) {
-    LiveProgram program(with_program(args), dir_.path(), true);
-    EXPECT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
-    program.send(SIGTSTP);
-    EXPECT_TRUE(
-        program.wait_for(kStandby + kConsoleDefault, std::chrono::seconds(10)));
-    program.send(SIGCONT);
-    EXPECT_TRUE(program.wait_for(kStandby + kConsoleDefault + kConsoleYellow,
-                                 std::chrono::seconds(10)));
+    LiveProgram program(with_program(args), dir_.path(), true, true);
+    std::string shown = kStandby;
+    EXPECT_TRUE(program.wait_for(shown, std::chrono::seconds(10)));
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE("Ctrl-Z number " + std::to_string(round));
+      program.send(SIGTSTP);
+      shown += kConsoleDefault;
+      EXPECT_TRUE(program.wait_for(shown, std::chrono::seconds(10)));
+#ifdef __linux__
+      bool stopped = false;
+      for (int i = 0; i < 500 && !(stopped = program.stopped()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(stopped) << "the program did not stop";
+#endif
+      program.send(SIGCONT);
+      shown += kConsoleYellow;
+      EXPECT_TRUE(program.wait_for(shown, std::chrono::seconds(10)));
+    }
     program.feed(file("LIST"));
     return program.finish();
   }
@@ -556,7 +575,8 @@ std::vector<FaultCase> system_faults() {
       "StopAndContinueGiveColorsBack", nullptr,
       {"/dev/stdin", "A.ASC", "A.ANS"},
       0, kConsoleYellow + kStandby + kConsoleDefault + kConsoleYellow +
-             kConsoleWhite + kThankYou + kConsoleDefault,
+             kConsoleDefault + kConsoleYellow + kConsoleWhite + kThankYou +
+             kConsoleDefault,
       Left::kComplete, Left::kComplete, Via::kStopAndContinue});
 #endif
   return cases;
@@ -589,6 +609,50 @@ TEST_F(ProgramTest, IgnoredSignalStaysIgnored) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
   EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+#endif
+
+#ifdef __linux__
+// A bulletin that takes its bytes in pieces: a FIFO whose reader stalls,
+// so that each batch waits on it, and a write cut short when Ctrl-Z stops
+// the program there and it is continued. It must still get every byte,
+// in order.
+TEST_F(ProgramTest, ABulletinWrittenInPiecesGetsEveryByte) {
+  const Listing& listing = large_listing();
+  write_file(dir_.file("LIST"), listing.echolist);
+  ASSERT_EQ(::mkfifo(dir_.file("A.ANS").c_str(), 0644), 0);
+  LiveProgram program(with_program({"LIST", "A.ASC", "A.ANS"}), dir_.path(),
+                      true, true);
+  std::string received;
+  std::thread reader([&] {
+    int fifo = ::open(dir_.file("A.ANS").c_str(), O_RDONLY);
+    char buffer[4096];
+    int reads = 0;
+    for (ssize_t got; (got = ::read(fifo, buffer, sizeof buffer)) > 0;) {
+      received.append(buffer, static_cast<std::size_t>(got));
+      if (++reads % 4 == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    ::close(fifo);
+  });
+  // Reading the terminal for a while is also the pause between signals.
+  auto pause = [&] {
+    (void)program.wait_for("\a", std::chrono::milliseconds(20));
+  };
+  for (int round = 0; round < 5; ++round) {
+    pause();
+    program.send(SIGTSTP);
+    for (int i = 0; i < 100 && !program.stopped(); ++i) pause();
+    program.send(SIGCONT);
+  }
+  ProgramRun result = program.finish();
+  reader.join();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(received == listing.ansi)
+      << "the bytes that came differ: " << received.size() << " of "
+      << listing.ansi.size();
+  EXPECT_TRUE(file("A.ASC") == listing.ascii);
 }
 #endif
 

@@ -1,11 +1,14 @@
 // The pieces of korvant-update that a run of the program cannot show in
-// reasonable time: the --wait values, and how long a wait lasts.
+// reasonable time, or not at all: the command line taken apart, the --wait
+// values, and how long a wait lasts.
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/memory_streams.h"
 #include "update/update_command_line.h"
 #include "update/update_lock.h"
 
@@ -13,6 +16,67 @@ namespace korvant {
 namespace {
 
 using std::chrono::seconds;
+
+// `words` as a command line, the program's name first.
+ParsedLine parse(std::vector<const char*> words) {
+  words.insert(words.begin(), "korvant-update");
+  return parse_update_command_line(static_cast<int>(words.size()),
+                                   words.data());
+}
+
+TEST(UpdateCommandLineTest, TakesOptionsAndPathsApart) {
+  struct Case {
+    std::vector<const char*> words;
+    std::string error;  // empty when the line is sound
+    std::string echolist = "";
+    std::string ascii = "";
+    bool force = false;
+    seconds wait = seconds(0);
+  };
+  const std::string kNoWait = "--wait needs a whole number of seconds";
+  const Case cases[] = {
+      {{"L", "A"}, "", "L", "A", false, seconds(600)},
+      {{"--wait", "30", "L", "A"}, "", "L", "A", false, seconds(30)},
+      {{"--wait=0", "--force", "L", "A"}, "", "L", "A", true, seconds(0)},
+      {{"--", "--force", "A"}, "", "--force", "A", false, seconds(600)},
+      {{"L", "--", "--wait"}, "", "L", "--wait", false, seconds(600)},
+      {{"L", "A", "--wait"}, kNoWait},
+      {{"--wait=", "L", "A"}, kNoWait},
+      {{"--wait", "5x", "L", "A"}, kNoWait},
+      {{"--wait", "L", "A"}, kNoWait},
+      {{"--html", "L", "A"}, "an echolist and an ASCII bulletin must be named"},
+      {{"L", "A", "--html"}, "--html needs a file"},
+      {{"--forced", "L", "A"}, "unknown option --forced"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* word : c.words) line += std::string(word) + " ";
+    SCOPED_TRACE(line);
+    ParsedLine parsed = parse(c.words);
+    EXPECT_EQ(parsed.error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(parsed.request.echolist, c.echolist);
+    EXPECT_EQ(parsed.request.ascii, c.ascii);
+    EXPECT_EQ(parsed.request.force, c.force);
+    EXPECT_EQ(parsed.request.wait.count(), c.wait.count());
+  }
+}
+
+// A wrong line ends with status 1, its reason and the usage, and starts
+// no update.
+TEST(UpdateCommandLineTest, AWrongLineGivesItsReasonAndTheUsage) {
+  const char* argv[] = {"korvant-update", "L", "A", "--wait"};
+  test::MemorySink out;
+  test::MemorySink err;
+  EXPECT_EQ(run_update_command_line(out, err, false, false, 4, argv),
+            kInsufficientParameters);
+  EXPECT_EQ(out.bytes, "");
+  EXPECT_EQ(err.bytes.substr(0, err.bytes.find('\n') + 1),
+            "korvant-update: --wait needs a whole number of seconds\n");
+  EXPECT_NE(
+      err.bytes.find("\nUsage: korvant-update [--force] [--wait SECONDS]"),
+      std::string::npos);
+}
 
 TEST(ParseWaitTest, TakesWholeSecondsAndSaturatesHugeOnes) {
   struct Case {

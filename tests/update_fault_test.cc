@@ -5,6 +5,9 @@
 // while the commit was under way, which the next run finishes and tells.
 // Either way the next run leaves no temporary file behind.
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -12,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -22,6 +27,7 @@
 #include "support/faulty_files.h"
 #include "support/memory_streams.h"
 #include "support/program_fixture.h"
+#include "support/scratch_dir.h"
 #include "update/update_bulletins.h"
 
 namespace korvant {
@@ -205,6 +211,79 @@ TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
       file("LIST") + ": the new list changed while it was read" + kKeptWords);
   EXPECT_EQ(pair(), Pair::kOld);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// A run of the update through `files` on `request`, its console unseen.
+UpdateReport update_through(UpdateFiles& files, const UpdateRequest& request) {
+  MemorySink shown;
+  Console console(shown, false);
+  return update_bulletins(console, request, files);
+}
+
+// A lock that cannot be taken for a reason of its own (a file system
+// without locks) is told at once with that reason, not waited on as if
+// another update held it.
+TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), kEcholist);
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.ascii = dir.file("A.ASC");
+  request.wait = std::chrono::seconds(30);
+  FaultyFiles counting;
+  ASSERT_EQ(update_through(counting, request).result.status, kSuccess);
+  std::size_t at = 0;
+  while (at < counting.log().size() &&
+         counting.log()[at].rfind("try_lock ", 0) != 0) {
+    ++at;
+  }
+  ASSERT_LT(at, counting.log().size()) << "the update took no lock";
+#ifdef _WIN32
+  const int kNoLocks = ERROR_LOCK_VIOLATION;
+#else
+  const int kNoLocks = ENOLCK;
+#endif
+  FaultyFiles no_locks(Fault::kFail, static_cast<int>(at) + 1, kNoLocks);
+  auto started = std::chrono::steady_clock::now();
+  UpdateReport report = update_through(no_locks, request);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+      << "the update waited";
+  EXPECT_EQ(report.result.status, kCannotOpen);
+  EXPECT_EQ(
+      report.result.message,
+      dir.file("A.ASC") + ": " + system_error_text(kNoLocks) + kKeptWords);
+}
+
+// After each rename the folder that holds the new name is synced, so that
+// the rename lasts through a power cut: its own folder, not another's.
+TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), kEcholist);
+  for (const char* folder : {"ONE", "TWO", "WEB"}) {
+    std::filesystem::create_directory(system_path(dir.file(folder)));
+  }
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.ascii = dir.file("ONE/A.ASC");
+  request.ansi = dir.file("TWO/A.ANS");
+  request.html = dir.file("WEB/A.HTM");
+  FaultyFiles files;
+  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  const std::vector<std::string>& log = files.log();
+  for (const char* folder : {"ONE", "TWO", "WEB"}) {
+    SCOPED_TRACE(folder);
+    std::string target = dir.file(folder) + "/A.";
+    std::size_t at = 0;
+    auto renamed_here = [&](const std::string& call) {
+      return call.rfind("rename ", 0) == 0 &&
+             call.find(" " + target) != std::string::npos;
+    };
+    while (at < log.size() && !renamed_here(log[at])) ++at;
+    ASSERT_LT(at, log.size()) << "nothing was renamed into the folder";
+    while (at < log.size() && log[at].rfind("sync_folder ", 0) != 0) ++at;
+    ASSERT_LT(at, log.size()) << "no folder was synced after the rename";
+    EXPECT_EQ(log[at], "sync_folder " + dir.file(folder) + "/");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

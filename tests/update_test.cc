@@ -60,6 +60,7 @@ enum class Start {
   kHangup,              // SIGHUP, likewise
   kUser1,               // SIGUSR1, likewise
   kAlarm,               // SIGALRM, likewise
+  kStopAndContinue,     // SIGTSTP, then SIGCONT, then the small list fed
   kUmask077,            // under umask 077, as a root cron job may run
   kFileSizeLimit,       // under ulimit -f 16: 8 KiB at most
   kAsBoardUser,         // as the board's user (nobody), by root
@@ -100,9 +101,11 @@ struct UpdateCase {
 #ifdef _WIN32
 const std::string kNoSuchFile = system_error_text(ERROR_FILE_NOT_FOUND);
 const std::string kNoSuchFolder = system_error_text(ERROR_PATH_NOT_FOUND);
+const std::string kIsAFolder = system_error_text(ERROR_ACCESS_DENIED);
 #else
 const std::string kNoSuchFile = system_error_text(ENOENT);
 const std::string kNoSuchFolder = system_error_text(ENOENT);
+const std::string kIsAFolder = system_error_text(EISDIR);
 #endif
 
 const std::string kUsageLine =
@@ -167,6 +170,8 @@ class UpdateTest : public ProgramTest,
         return interrupt(args, SIGUSR1);
       case Start::kAlarm:
         return interrupt(args, SIGALRM);
+      case Start::kStopAndContinue:
+        return stop_and_continue(args);
       case Start::kUmask077:
         return run_in_shell("umask 077; exec \"$0\" \"$@\"", args, true);
       case Start::kFileSizeLimit:
@@ -230,6 +235,18 @@ class UpdateTest : public ProgramTest,
   // A Ready for the moment the update has made its temporary files.
   ProgramTest::Ready staged_ready() const {
     return [this](LiveProgram&) { return wait_until_staged(); };
+  }
+
+  // Stopped and continued with its temporary files made, without a
+  // terminal, the update goes on to its end.
+  ProgramRun stop_and_continue(const std::vector<std::string>& args) {
+    LiveProgram program(with_update(args), dir_.path(), false);
+    EXPECT_TRUE(wait_until_staged());
+    program.send(SIGTSTP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    program.send(SIGCONT);
+    program.feed(kEcholist);
+    return program.finish();
   }
 
   // The signal lands while the update waits on the held pipe, with its
@@ -437,6 +454,13 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "NO/A.ANS"},
                  2, kept("NO/A.ANS: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kPair},
+      // A folder opens on POSIX systems; it is refused with its own
+      // reason, never with that of an error that did not happen.
+      UpdateCase{"EcholistIsAFolder", make_subdirectory, small,
+                 {"SUB", "A.ASC", "A.ANS"},
+                 2, kept("SUB: " + kIsAFolder),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "LIST", "SUB"}},
       UpdateCase{"AnsiIsAFolder", make_subdirectory, small,
                  {"LIST", "A.ASC", "SUB"},
                  2, kept("SUB: is a folder"),
@@ -496,6 +520,9 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"WaitsForAnotherUpdate", old_stale_pair, large,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kAfterAnotherUpdate},
+      UpdateCase{"StoppedAndContinued", old_stale_pair, small,
+                 {"/dev/stdin", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kStopAndContinue},
       UpdateCase{"Interrupted", old_stale_pair, small,
                  {"/dev/stdin", "A.ASC", "A.ANS"}, 128 + SIGINT, "",
                  Holds::kOld, Holds::kOld, kPair, Start::kInterrupt},

@@ -21,9 +21,6 @@ constexpr std::string_view kUsage =
     "[ANSI-BULLETIN]\n";
 
 constexpr std::string_view kHelpIntro =
-    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
-    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
-    "[ANSI-BULLETIN]\n"
     "       korvant-update --help | --version\n"
     "\n"
     "Converts a GT Network echolist as korvant does, into new files beside\n"
@@ -79,16 +76,9 @@ class DiscardingSink : public ByteSink {
   bool close() override { return true; }
 };
 
-// The command line taken apart, or the reason it cannot be.
-struct ParsedLine {
-  UpdateRequest request;
-  std::optional<std::string> information;  // --help or --version text
-  std::string error;                       // empty when it is sound
-};
-
 std::string help_text() {
-  return std::string(kHelpIntro) + std::string(kIncompleteRule) + "\n" +
-         std::string(kHelpRest);
+  return std::string(kUsage) + std::string(kHelpIntro) +
+         std::string(kIncompleteRule) + "\n" + std::string(kHelpRest);
 }
 
 // The options that name a file that the update writes besides the
@@ -122,8 +112,10 @@ std::optional<std::string_view> option_value(std::string_view name, int argc,
   return std::string_view(argv[++i]);
 }
 
+}  // namespace
+
 // Options come before the paths, or among them; "--" ends them.
-ParsedLine parse(int argc, const char* const* argv) {
+ParsedLine parse_update_command_line(int argc, const char* const* argv) {
   ParsedLine line;
   std::vector<std::string> paths;
   bool options = true;
@@ -180,6 +172,8 @@ ParsedLine parse(int argc, const char* const* argv) {
   return line;
 }
 
+namespace {
+
 bool write_all(ByteSink& sink, std::string_view text) {
   return sink.write(text.data(), text.size()) && sink.close();
 }
@@ -216,11 +210,10 @@ bool parse_wait(std::string_view text, std::chrono::seconds& wait) {
   return true;
 }
 
-int run_update_command_line(ByteSink& standard_output,
-                                   ByteSink& standard_error, bool terminal,
-                                   bool color, int argc,
-                                   const char* const* argv) {
-  ParsedLine line = parse(argc, argv);
+int run_update_command_line(ByteSink& standard_output, ByteSink& standard_error,
+                            bool terminal, bool color, int argc,
+                            const char* const* argv) {
+  ParsedLine line = parse_update_command_line(argc, argv);
   if (line.information) {
     if (write_all(standard_output, *line.information)) return kSuccess;
     (void)write_all(standard_error,

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "update/update_status.h"
 #include "io/byte_sink.h"
 #include "update/update_files.h"
+#include "update/update_status.h"
 
 namespace korvant {
 

@@ -76,8 +76,11 @@ ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
 // pseudo-terminal) is read as it comes.
 class LiveProgram {
  public:
+  // With `own_job` (on a terminal only), the program runs as a shell with
+  // job control starts it: a terminal stop signal then stops it.
   LiveProgram(const std::vector<std::string>& argv,
-              const std::string& directory, bool on_terminal);
+              const std::string& directory, bool on_terminal,
+              bool own_job = false);
   ~LiveProgram();
   LiveProgram(const LiveProgram&) = delete;
   LiveProgram& operator=(const LiveProgram&) = delete;
@@ -91,6 +94,8 @@ class LiveProgram {
   void end_input();
   // Sends signal `signal_number` to the program.
   void send(int signal_number);
+  // True while the program is stopped (Linux only; false elsewhere).
+  bool stopped() const;
   // Closes standard input, reads standard error to its end and waits for
   // the program to end.
   ProgramRun finish();
@@ -100,6 +105,12 @@ class LiveProgram {
   enum class Read { kBytes, kEnded, kTimedOut };
   Read read_some(int timeout_ms);
 
+  // The program itself: with own_job, not the session's leader.
+  int target() const;
+  // Kills the program, and the leader of its own job.
+  void kill_all();
+
+  bool own_job_ = false;
   int pid_ = -1;
   int input_ = -1;
   int errors_ = -1;

@@ -73,10 +73,16 @@ int kept_here(int descriptor) {
 // as its own, or kTerminal for a new raw pseudo-terminal, whose side that
 // the test reads comes back in `terminal`. Every other descriptor of this
 // process must be close-on-exec (kept_here). The child's pid, or -1.
+//
+// With `own_job`, the program runs as a job of the terminal's session, as
+// a shell with job control starts it: in a process group of its own, in
+// the foreground, with the session's leader waiting for it, so that the
+// group is no orphan and a terminal stop signal stops it. The leader ends
+// with the program's status.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
             int in, int out, int err,
             const std::vector<std::string>& environment = {},
-            int* terminal = nullptr) {
+            int* terminal = nullptr, bool own_job = false) {
   pid_t pid = -1;
   if (in == kTerminal || out == kTerminal || err == kTerminal) {
     struct termios raw {};
@@ -89,6 +95,19 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
   const int streams[] = {in, out, err};
   for (int target = 0; target < 3; ++target) {
     if (streams[target] >= 0) redirect(streams[target], target);
+  }
+  if (own_job) {
+    pid_t job = fork();
+    if (job == -1) _exit(125);
+    if (job == 0) {
+      (void)setpgid(0, 0);
+      while (tcgetpgrp(2) != getpid()) usleep(1000);
+      exec_in(directory, argv, environment);
+    }
+    (void)setpgid(job, job);
+    if (tcsetpgrp(2, job) != 0) _exit(125);
+    int status = wait_status(job);
+    _exit(status < 0 ? 125 : status);
   }
   exec_in(directory, argv, environment);
 }
@@ -175,7 +194,9 @@ ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
 }
 
 LiveProgram::LiveProgram(const std::vector<std::string>& argv,
-                         const std::string& directory, bool on_terminal) {
+                         const std::string& directory, bool on_terminal,
+                         bool own_job)
+    : own_job_(on_terminal && own_job) {
   int input[2];
   if (pipe(input) != 0) throw std::runtime_error("no pipe for the input");
   kept_here(input[0]);
@@ -184,7 +205,7 @@ LiveProgram::LiveProgram(const std::vector<std::string>& argv,
   if (null < 0) throw std::runtime_error("no /dev/null");
   if (on_terminal) {
     pid_ = spawn(argv, directory, input[0], null, kTerminal, kColorTerminal,
-                 &errors_);
+                 &errors_, own_job_);
     kept_here(errors_);
   } else {
     int errors[2];
@@ -202,10 +223,35 @@ LiveProgram::LiveProgram(const std::vector<std::string>& argv,
 LiveProgram::~LiveProgram() {
   if (input_ >= 0) close(input_);
   if (pid_ > 0) {
-    kill(pid_, SIGKILL);
+    kill_all();
     wait_status(pid_);
   }
   if (errors_ >= 0) close(errors_);
+}
+
+int LiveProgram::target() const {
+  if (!own_job_) return pid_;
+  // The job is the terminal's foreground group, its leader the program.
+  pid_t job = tcgetpgrp(errors_);
+  return job > 0 ? job : pid_;
+}
+
+void LiveProgram::kill_all() {
+  if (own_job_) (void)kill(-target(), SIGKILL);
+  (void)kill(pid_, SIGKILL);
+}
+
+bool LiveProgram::stopped() const {
+#ifdef __linux__
+  std::string stat =
+      file_bytes("/proc/" + std::to_string(target()) + "/stat").value_or("");
+  // "pid (name) S ...": the state follows the name's closing parenthesis.
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() &&
+         stat[end + 2] == 'T';
+#else
+  return false;
+#endif
 }
 
 // A pseudo-terminal reports EIO once the program has closed it.
@@ -249,7 +295,7 @@ void LiveProgram::end_input() {
   input_ = -1;
 }
 
-void LiveProgram::send(int signal_number) { kill(pid_, signal_number); }
+void LiveProgram::send(int signal_number) { kill(target(), signal_number); }
 
 ProgramRun LiveProgram::finish() {
   end_input();
@@ -257,7 +303,7 @@ ProgramRun LiveProgram::finish() {
   // status then tells.
   Read read = Read::kBytes;
   while (read == Read::kBytes) read = read_some(10000);
-  if (read == Read::kTimedOut) kill(pid_, SIGKILL);
+  if (read == Read::kTimedOut) kill_all();
   run_.status = wait_status(pid_);
   pid_ = -1;
   run_.err = without_emulator_notes(run_.err);
