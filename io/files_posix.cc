@@ -52,15 +52,6 @@ bool held_elsewhere(int descriptor) {
 
 std::string system_error_text(int code) { return std::strerror(code); }
 
-SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
-  if (this != &other) {
-    reset();
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
 bool SystemHandle::is_open() const { return native_ >= 0; }
 
 bool SystemHandle::close(int& error) {

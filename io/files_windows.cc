@@ -52,15 +52,6 @@ std::string system_error_text(int code) {
   return utf8_from_wide(words);
 }
 
-SystemHandle& SystemHandle::operator=(SystemHandle&& other) noexcept {
-  if (this != &other) {
-    reset();
-    native_ = other.native_;
-    other.native_ = kNone;
-  }
-  return *this;
-}
-
 bool SystemHandle::is_open() const {
   return native_ != nullptr &&
          static_cast<HANDLE>(native_) != INVALID_HANDLE_VALUE;

@@ -23,7 +23,14 @@ class SystemHandle {
   SystemHandle(const SystemHandle&) = delete;
   SystemHandle& operator=(const SystemHandle&) = delete;
   // Closes the file held before, silently, and takes `other`'s.
-  SystemHandle& operator=(SystemHandle&& other) noexcept;
+  SystemHandle& operator=(SystemHandle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      native_ = other.native_;
+      other.native_ = kNone;
+    }
+    return *this;
+  }
 
   // The system's handle, for its calls.
   Native get() const { return native_; }
