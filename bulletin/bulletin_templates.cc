@@ -25,14 +25,14 @@ std::string line(std::initializer_list<std::string_view> pieces) {
 HeaderLines make_ansi_header() {
   return HeaderLines{
       line({"\n", sgr::kTitleBox, " \xDA", bar(75), "\xBF\n"}),
-      line({" \xB3", sgr::kTitle,
-            "         Listing of GT Network International Echomail Conferences "
-            "         ",
-            sgr::kTitleBoxEnd, "\xB3\n"}),
+      line(
+          {" \xB3", sgr::kTitle,
+           "         Listing of GT Network International Echomail Conferences ",
+           "         ", sgr::kTitleBoxEnd, "\xB3\n"}),
       line({sgr::kTitleBoxEnd, " \xC0", bar(75), "\xD9\n\n"}),
       line({sgr::kLegendHeading, "  Echolist Legend:\n\n"}),
       line({sgr::kLegendIntro,
-            "     Echo Status Changes Are Noted In The STATUS Column With "
+            "     Echo Status Changes Are Noted In The STATUS Column With ",
             "These Codes:\n\n"}),
       line({sgr::kLegendCode, "   RE# = ", sgr::kLegendMeaning, "ReNumbered  ",
             sgr::kLegendCode, "DRP = ", sgr::kLegendMeaning, "Drop/Inact ",
@@ -47,7 +47,7 @@ HeaderLines make_ansi_header() {
             sgr::kLegendCode, "BRD = New Bridge  ", sgr::kLegendCode,
             "CAT = ", sgr::kLegendMeaning, "New Category\n\n"}),
       line({sgr::kLegendIntro,
-            "     The Echo Catagory Are Noted In The CAT Column With These "
+            "     The Echo Catagory Are Noted In The CAT Column With These ",
             "Codes:\n\n"}),
       line({sgr::kLegendCode, " ANS ", sgr::kLegendMeaning,
             "ANSI/GRAPHICS         ", sgr::kLegendCode, "GTS ",
@@ -104,7 +104,7 @@ HeaderLines make_ansi_header() {
       line({"                           ", sgr::kLegendCode, "RAD ",
             sgr::kLegendMeaning, "RADIO/ELECTRONICS\n\n"}),
       line({sgr::kLegendIntro,
-            "   Special Requirements Are Listed Folowing The ECHO ID With "
+            "   Special Requirements Are Listed Folowing The ECHO ID With ",
             "These Codes:\n\n"}),
       line({"        ", sgr::kLegendCode, "a = ", sgr::kLegendMeaning,
             "Adult     ", sgr::kLegendCode, "g = ", sgr::kLegendMeaning,
@@ -119,7 +119,7 @@ HeaderLines make_ansi_header() {
             "Encrypted    ", sgr::kLegendCode, "s = ", sgr::kLegendMeaning,
             "Special Restrictions\n\n"}),
       line({sgr::kColumnHeader,
-            " Echo #  Echo Conference Name/Subject      Sponsor      Net/Nod  "
+            " Echo #  Echo Conference Name/Subject      Sponsor      Net/Nod  ",
             "Status   CAT\n"}),
       line({sgr::kColumnRule, bar(8), " ", bar(28), " ", bar(17), " ", bar(7),
             " ", bar(9), " ", bar(3), "\n"}),

@@ -55,9 +55,9 @@ std::string system_error_text(int code) { return std::strerror(code); }
 bool SystemHandle::is_open() const { return native_ >= 0; }
 
 bool SystemHandle::close(int& error) {
-  int descriptor = native_;
+  if (!is_open()) return true;
+  Native descriptor = native_;
   native_ = kNone;
-  if (descriptor < 0) return true;
   // A file system that reports a failed write late (NFS, a full quota)
   // reports it here. After EINTR the descriptor is closed all the same.
   if (::close(descriptor) != 0 && errno != EINTR) {
