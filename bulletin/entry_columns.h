@@ -68,14 +68,16 @@ constexpr std::size_t ansi_start(std::size_t i) {
   return at;
 }
 
-// The sequences between the columns, each with what follows it.
-constexpr Padded kYellow = padded(kColumns[0].before);
-constexpr Padded kBlinkOn = padded(kColumns[1].before);
-constexpr Padded kBlinkOffCyan = padded(kColumns[1].after, kColumns[2].before);
-constexpr Padded kWhite = padded(kColumns[3].before);
-constexpr Padded kMagenta = padded(kColumns[4].before);
-constexpr Padded kGreen = padded(kColumns[5].before);
-constexpr Padded kBlue = padded(kColumns[6].before);
+// The sequences that start each column, named by the column (the code's end
+// goes with the conference name's start).
+constexpr Padded kEchoIdStart = padded(kColumns[0].before);
+constexpr Padded kCodeStart = padded(kColumns[1].before);
+constexpr Padded kCodeEndConferenceStart =
+    padded(kColumns[1].after, kColumns[2].before);
+constexpr Padded kSponsorStart = padded(kColumns[3].before);
+constexpr Padded kNetNodeStart = padded(kColumns[4].before);
+constexpr Padded kStatusStart = padded(kColumns[5].before);
+constexpr Padded kCategoryStart = padded(kColumns[6].before);
 
 // The ANSI entry is put together at fixed places, in order, with moves of
 // 4, 8 or 16 bytes that may run past their own bytes: whatever comes next
@@ -88,24 +90,24 @@ inline std::size_t put_ansi_entry(char* out, const char* cells,
                     ansi_start(4) == 95 && ansi_start(5) == 110 &&
                     ansi_start(6) == 127,
                 "the moves below follow the column table");
-  move<8>(out, kYellow.bytes);
+  move<8>(out, kEchoIdStart.bytes);
   move<8>(out + 7, cells);  // echo number
-  move<8>(out + 14, kBlinkOn.bytes);
+  move<8>(out + 14, kCodeStart.bytes);
   move<8>(out + 22, cells + 7);  // requirement code
-  move<16>(out + 23, kBlinkOffCyan.bytes);
+  move<16>(out + 23, kCodeEndConferenceStart.bytes);
   move<16>(out + 34, cells + 8);  // name, in two overlapping moves
   move<16>(out + 47, cells + 21);
-  move<8>(out + 63, kWhite.bytes);
+  move<8>(out + 63, kSponsorStart.bytes);
   move<16>(out + 70, cells + 37);  // sponsor, likewise
   move<16>(out + 72, cells + 39);
   out[70] = ' ';  // blanked in the output, never in the echolist's bytes
-  move<8>(out + 88, kMagenta.bytes);
+  move<8>(out + 88, kNetNodeStart.bytes);
   move<8>(out + 95, cells + 55);  // net/node
-  move<8>(out + 103, kGreen.bytes);
+  move<8>(out + 103, kStatusStart.bytes);
   move<16>(out + 110, cells + 63);  // status, and the CAT's first bytes
   move<8>(out + 126, cells + 72);   // the CAT, from one cell early
-  move<4>(out + 120, kBlue.bytes);  // exactly 7 bytes: two moves of 4
-  move<4>(out + 123, kBlue.bytes + 3);
+  move<4>(out + 120, kCategoryStart.bytes);  // exactly 7 bytes: two moves of 4
+  move<4>(out + 123, kCategoryStart.bytes + 3);
   return ansi_start(6) + (width - kFixedWidth);
 }
 

@@ -58,10 +58,9 @@ bool SystemHandle::is_open() const {
 }
 
 bool SystemHandle::close(int& error) {
-  bool open = is_open();
+  if (!is_open()) return true;
   HANDLE handle = static_cast<HANDLE>(native_);
   native_ = kNone;
-  if (!open) return true;
   if (CloseHandle(handle) == 0) {
     error = static_cast<int>(GetLastError());
     return false;

@@ -1,4 +1,5 @@
-# Run by cpack once the files are staged: every staged folder is 0755.
+# Run by cpack once the files are staged: every staged folder gets the
+# mode of korvant's folders (packaging.cmake), 0755.
 # CMake makes the folders it installs to under the umask of the shell, so
 # a packager's 077 would otherwise give 0700 folders in the package.
 file(GLOB_RECURSE korvant_staged LIST_DIRECTORIES true
@@ -9,6 +10,4 @@ foreach(korvant_path IN LISTS korvant_staged)
     list(APPEND korvant_folders "${korvant_path}")
   endif()
 endforeach()
-file(CHMOD ${korvant_folders} DIRECTORY_PERMISSIONS
-     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-     WORLD_READ WORLD_EXECUTE)
+file(CHMOD ${korvant_folders} DIRECTORY_PERMISSIONS ${CPACK_KORVANT_FOLDER_MODE})

@@ -206,6 +206,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_options.cmake.in
                cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
 # The packager's umask decides no mode in a package.
+set(CPACK_KORVANT_FOLDER_MODE ${korvant_folder_mode})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/folder_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/member_modes.cmake)
 include(CPack)

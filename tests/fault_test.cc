@@ -215,11 +215,8 @@ class FaultTest : public ProgramTest,
       shown += kConsoleDefault;
       EXPECT_TRUE(program.wait_for(shown, std::chrono::seconds(10)));
 #ifdef __linux__
-      bool stopped = false;
-      for (int i = 0; i < 500 && !(stopped = program.stopped()); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      EXPECT_TRUE(stopped) << "the program did not stop";
+      EXPECT_TRUE(program.wait_until_stopped(std::chrono::seconds(5)))
+          << "the program did not stop";
 #endif
       program.send(SIGCONT);
       shown += kConsoleYellow;
@@ -636,14 +633,10 @@ TEST_F(ProgramTest, ABulletinWrittenInPiecesGetsEveryByte) {
     }
     ::close(fifo);
   });
-  // Reading the terminal for a while is also the pause between signals.
-  auto pause = [&] {
-    (void)program.wait_for("\a", std::chrono::milliseconds(20));
-  };
   for (int round = 0; round < 5; ++round) {
-    pause();
+    program.read_for(std::chrono::milliseconds(20));
     program.send(SIGTSTP);
-    for (int i = 0; i < 100 && !program.stopped(); ++i) pause();
+    (void)program.wait_until_stopped(std::chrono::seconds(2));
     program.send(SIGCONT);
   }
   ProgramRun result = program.finish();

@@ -96,6 +96,12 @@ class LiveProgram {
   void send(int signal_number);
   // True while the program is stopped (Linux only; false elsewhere).
   bool stopped() const;
+  // Reads standard error for `time`: a pause that keeps a terminal that
+  // nobody reads from filling up.
+  void read_for(std::chrono::milliseconds time);
+  // Reads standard error until the program is stopped; false if `timeout`
+  // passes first.
+  bool wait_until_stopped(std::chrono::milliseconds timeout);
   // Closes standard input, reads standard error to its end and waits for
   // the program to end.
   ProgramRun finish();

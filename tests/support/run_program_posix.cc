@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #if defined(__APPLE__) || defined(__NetBSD__) || defined(__OpenBSD__)
@@ -252,6 +253,28 @@ bool LiveProgram::stopped() const {
 #else
   return false;
 #endif
+}
+
+void LiveProgram::read_for(std::chrono::milliseconds time) {
+  auto deadline = std::chrono::steady_clock::now() + time;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    if (read_some(static_cast<int>(left.count())) == Read::kEnded) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+  }
+}
+
+bool LiveProgram::wait_until_stopped(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!stopped()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    read_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 // A pseudo-terminal reports EIO once the program has closed it.
