@@ -254,8 +254,9 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
       dir.file("A.ASC") + ": " + system_error_text(kNoLocks) + kKeptWords);
 }
 
-// After each rename the folder that holds the new name is synced, so that
-// the rename lasts through a power cut: its own folder, not another's.
+// Each rename is followed at once by a sync of the folder that holds the
+// new name, so that the rename lasts through a power cut: its own folder,
+// not another's.
 TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
   ScratchDir dir;
   write_file(dir.file("LIST"), kEcholist);
@@ -270,20 +271,196 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
   FaultyFiles files;
   ASSERT_EQ(update_through(files, request).result.status, kSuccess);
   const std::vector<std::string>& log = files.log();
-  for (const char* folder : {"ONE", "TWO", "WEB"}) {
-    SCOPED_TRACE(folder);
-    std::string target = dir.file(folder) + "/A.";
-    std::size_t at = 0;
-    auto renamed_here = [&](const std::string& call) {
-      return call.rfind("rename ", 0) == 0 &&
-             call.find(" " + target) != std::string::npos;
-    };
-    while (at < log.size() && !renamed_here(log[at])) ++at;
-    ASSERT_LT(at, log.size()) << "nothing was renamed into the folder";
-    while (at < log.size() && log[at].rfind("sync_folder ", 0) != 0) ++at;
-    ASSERT_LT(at, log.size()) << "no folder was synced after the rename";
-    EXPECT_EQ(log[at], "sync_folder " + dir.file(folder) + "/");
+  int renames = 0;
+  for (std::size_t at = 0; at < log.size(); ++at) {
+    if (log[at].rfind("rename ", 0) != 0) continue;
+    SCOPED_TRACE(log[at]);
+    ++renames;
+    std::string to = log[at].substr(log[at].rfind(' ') + 1);
+    ASSERT_LT(at + 1, log.size()) << "the run ended with the rename";
+    EXPECT_EQ(log[at + 1], "sync_folder " + to.substr(0, to.rfind('/') + 1));
   }
+  EXPECT_EQ(renames, 3);
+}
+
+// A folder that holds the list and an earlier night's five files, and a
+// request for all five, from which each test below takes its own.
+class UpdateFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir_.file("LIST"), kEcholist);
+    write_file(dir_.file("EMPTY"), "");
+    write_file(dir_.file("A.ASC"), kStaleAscii);
+    write_file(dir_.file("A.ANS"), kStaleAnsi);
+    for (const char* name : kExtras) write_file(dir_.file(name), name);
+    request_.echolist = dir_.file("LIST");
+    request_.ascii = dir_.file("A.ASC");
+    request_.ansi = dir_.file("A.ANS");
+    request_.utf8 = dir_.file("A.U8");
+    request_.utf8_ansi = dir_.file("A.UAN");
+    request_.html = dir_.file("A.HTM");
+    request_.wait = std::chrono::seconds(0);
+  }
+
+  // Expects every file to hold what the earlier night left.
+  void expect_old_files() const {
+    EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kStaleAscii);
+    EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kStaleAnsi);
+    for (const char* name : kExtras) {
+      EXPECT_TRUE(read_file(dir_.file(name)) == name) << name;
+    }
+  }
+
+  // The hidden files in the folder, before any later run cleans up.
+  std::vector<std::string> hidden() const {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(system_path(dir_.path()))) {
+      std::string name = utf8_path(entry.path().filename());
+      if (name[0] == '.') names.push_back(name);
+    }
+    return names;
+  }
+
+  static bool starts(const std::string& call, const std::string& prefix) {
+    return call.rfind(prefix, 0) == 0;
+  }
+
+  ScratchDir dir_;
+  UpdateRequest request_;
+};
+
+// How the old files are saved while the new ones are put in place, and
+// which rename fails.
+struct SaveCase {
+  const char* name;
+  bool links;         // a second name can be made; else each is copied
+  const char* fails;  // the file whose rename fails
+};
+
+class FailedRenameTest : public UpdateFilesTest,
+                         public ::testing::WithParamInterface<SaveCase> {};
+
+// A rename fails: each file already renamed comes back with its old bytes,
+// from a second name or from a copy, no hidden file stays, the saved ones
+// not yet needed included, and the line names the file and its reason in
+// the usual form.
+TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
+  FaultyFiles files;
+  const std::string page = dir_.file(GetParam().fails);
+  bool links = GetParam().links;
+  files.fail_each([&](const std::string& call) {
+    if (!links && starts(call, "link ")) return EPERM;
+    bool onto_it = starts(call, "rename ") && call.size() > page.size() &&
+                   call.compare(call.size() - page.size() - 1,
+                                std::string::npos, " " + page) == 0;
+    return onto_it ? io_error_code() : 0;
+  });
+  UpdateResult result = update_through(files, request_).result;
+  EXPECT_EQ(result.status, kCannotReadOrWrite);
+  EXPECT_EQ(result.message,
+            page + ": " + system_error_text(io_error_code()) + kKeptWords);
+  expect_old_files();
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, FailedRenameTest,
+    ::testing::Values(SaveCase{"FirstWithSecondNames", true, "A.ASC"},
+                      SaveCase{"LastWithSecondNames", true, "A.HTM"},
+                      SaveCase{"FirstWithCopies", false, "A.ASC"},
+                      SaveCase{"LastWithCopies", false, "A.HTM"}),
+    CaseName());
+
+// The record of the commit that cannot be made to last stops the run
+// before any rename: without it, a crash would leave a mix for good.
+TEST_F(UpdateFilesTest, ACommitRecordThatCannotBeSyncedStopsTheRun) {
+  FaultyFiles files;
+  const std::string record = dir_.file(".A.ASC.commit");
+  files.fail_each([&](const std::string& call) {
+    return call == "sync " + record ? io_error_code() : 0;
+  });
+  UpdateResult result = update_through(files, request_).result;
+  EXPECT_EQ(result.status, kCannotReadOrWrite);
+  EXPECT_EQ(result.message,
+            record + ": " + system_error_text(io_error_code()) + kKeptWords);
+  for (const std::string& call : files.log()) {
+    EXPECT_FALSE(starts(call, "rename ")) << call;
+  }
+  expect_old_files();
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+// An old ASCII bulletin that cannot be read cannot vouch for the new list.
+TEST_F(UpdateFilesTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
+  FaultyFiles files;
+  bool failed = false;
+  files.fail_each([&](const std::string& call) {
+    if (failed || call != "read " + dir_.file("A.ASC")) return 0;
+    failed = true;
+    return io_error_code();
+  });
+  UpdateResult result = update_through(files, request_).result;
+  EXPECT_TRUE(failed) << "the old bulletin was never read";
+  EXPECT_EQ(result.status, kCannotOpen);
+  EXPECT_EQ(result.message,
+            dir_.file("A.ASC") + ": " + system_error_text(io_error_code()) +
+                ", so the new list cannot be checked against it (--force "
+                "puts it in place unchecked)" +
+                kKeptWords);
+  expect_old_files();
+}
+
+// A crash between the renames left its record, which a share hands back
+// eight bytes a read: the next run reads it whole and finishes the commit.
+TEST_F(UpdateFilesTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
+  write_file(dir_.file("A.ASC"), kAsciiBulletin);
+  write_file(dir_.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(dir_.file(".A.ASC.old-ghijkl"), kStaleAscii);
+  write_file(dir_.file(".A.ASC.commit"),
+             dir_.file("A.ASC") + '\0' + dir_.file("A.ANS") + '\0' + '\0');
+  UpdateRequest request;
+  request.echolist = dir_.file("EMPTY");
+  request.ascii = request_.ascii;
+  request.ansi = request_.ansi;
+  request.wait = request_.wait;
+  FaultyFiles files;
+  files.read_at_most(8);
+  UpdateReport report = update_through(files, request);
+  EXPECT_EQ(report.repaired,
+            dir_.file("A.ASC") +
+                ": the last update was cut off while it put its new files in "
+                "place; they are all in place now");
+  EXPECT_EQ(report.result.status, kLooksIncomplete);
+  EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kAsciiBulletin);
+  EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kAnsiBulletin);
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+// A list rewritten in place within the same second, at the same size, is
+// told apart by the fraction of its time.
+TEST_F(UpdateFilesTest, SeesAListRewrittenWithinTheSameSecond) {
+  namespace fs = std::filesystem;
+  const fs::path list = system_path(dir_.file("LIST"));
+  auto second = std::chrono::time_point_cast<std::chrono::seconds>(
+      fs::last_write_time(list));
+  fs::last_write_time(list, second);
+  FaultyFiles files;
+  bool rewritten = false;
+  files.before_each([&](const std::string& call) {
+    if (rewritten || !starts(call, "create ")) return;
+    rewritten = true;
+    std::string other = kEcholist;
+    other[other.find("GAMES")] = 'N';
+    write_file(dir_.file("LIST"), other);
+    fs::last_write_time(list, second + std::chrono::microseconds(1));
+  });
+  UpdateResult result = update_through(files, request_).result;
+  EXPECT_EQ(result.status, kLooksIncomplete);
+  EXPECT_EQ(result.message, dir_.file("LIST") +
+                                ": the new list changed while it was read" +
+                                kKeptWords);
+  expect_old_files();
 }
 
 INSTANTIATE_TEST_SUITE_P(

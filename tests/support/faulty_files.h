@@ -4,7 +4,9 @@
 #ifndef KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
 #define KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,14 @@ class FaultyFiles : public UpdateFiles {
   void before_each(std::function<void(const std::string&)> hook) {
     hook_ = std::move(hook);
   }
+  // Has every call for which `rule` gives an error code fail with it: a
+  // file system that refuses one kind of call, or one file's.
+  void fail_each(std::function<int(const std::string&)> rule) {
+    rule_ = std::move(rule);
+  }
+  // Has every read hand out at most `limit` bytes, as a share that reads
+  // short does.
+  void read_at_most(std::size_t limit) { read_limit_ = limit; }
 
   int status(const std::string& path, FileStatus& status) override {
     if (int e = fault("status " + path)) return e;
@@ -48,7 +58,8 @@ class FaultyFiles : public UpdateFiles {
   }
   int open_read(const std::string& path, FileHandle& handle) override {
     if (int e = fault("open_read " + path)) return e;
-    return real().open_read(path, handle);
+    int error = real().open_read(path, handle);
+    return opened(error, handle, path);
   }
   int probe_write(const std::string& path) override {
     if (int e = fault("probe_write " + path)) return e;
@@ -56,29 +67,31 @@ class FaultyFiles : public UpdateFiles {
   }
   int create(const std::string& path, FileHandle& handle) override {
     if (int e = fault("create " + path)) return e;
-    return real().create(path, handle);
+    int error = real().create(path, handle);
+    return opened(error, handle, path);
   }
   int read(FileHandle handle, char* buffer, std::size_t capacity,
            std::size_t& got) override {
-    if (int e = fault("read")) return e;
-    return real().read(handle, buffer, capacity, got);
+    if (int e = fault("read " + name_of(handle))) return e;
+    return real().read(handle, buffer, std::min(capacity, read_limit_), got);
   }
   int write(FileHandle handle, const char* data, std::size_t size) override {
-    if (int e = fault("write")) return e;
+    if (int e = fault("write " + name_of(handle))) return e;
     return real().write(handle, data, size);
   }
   int take_owner_and_mode(FileHandle handle, const FileStatus& like) override {
-    if (int e = fault("take_owner_and_mode")) return e;
+    if (int e = fault("take_owner_and_mode " + name_of(handle))) return e;
     return real().take_owner_and_mode(handle, like);
   }
   int sync(FileHandle handle) override {
-    if (int e = fault("sync")) return e;
+    if (int e = fault("sync " + name_of(handle))) return e;
     return real().sync(handle);
   }
   // Closing changes nothing on disk, and a crash closes every file: the
   // handle goes even after a crash.
   int close(FileHandle handle) override {
-    int e = fault("close");
+    int e = fault("close " + name_of(handle));
+    names_.erase(handle);
     int closed = real().close(handle);
     return e != 0 ? e : closed;
   }
@@ -101,7 +114,8 @@ class FaultyFiles : public UpdateFiles {
   int try_lock(const std::string& path, FileHandle& handle,
                bool& held) override {
     if (int e = fault("try_lock " + path)) return e;
-    return real().try_lock(path, handle, held);
+    int error = real().try_lock(path, handle, held);
+    return opened(error, handle, path);
   }
   int list(const std::string& folder,
            std::vector<std::string>& names) override {
@@ -116,11 +130,24 @@ class FaultyFiles : public UpdateFiles {
  private:
   static UpdateFiles& real() { return system_update_files(); }
 
+  // `error`, after noting the name of the file that `handle` opened.
+  int opened(int error, FileHandle handle, const std::string& path) {
+    if (error == 0 && handle >= 0) names_[handle] = path;
+    return error;
+  }
+  std::string name_of(FileHandle handle) const {
+    auto found = names_.find(handle);
+    return found == names_.end() ? "?" : found->second;
+  }
+
   // 0 to go on with the call, or the error it gives.
   int fault(const std::string& call) {
     ++calls_;
     log_.push_back(call);
     if (hook_) hook_(call);
+    if (rule_) {
+      if (int e = rule_(call)) return e;
+    }
     if (fault_ == Fault::kCrash && (struck_ || calls_ == at_)) {
       struck_ = true;
       return io_error_code();
@@ -139,6 +166,9 @@ class FaultyFiles : public UpdateFiles {
   bool struck_ = false;
   std::vector<std::string> log_;
   std::function<void(const std::string&)> hook_;
+  std::function<int(const std::string&)> rule_;
+  std::size_t read_limit_ = static_cast<std::size_t>(-1);
+  std::map<FileHandle, std::string> names_;
 };
 
 }  // namespace korvant::test
