@@ -188,6 +188,11 @@ bool OutputFile::write(const char* data, std::size_t size) {
       error_ = errno;
       return false;
     }
+    // A write that takes nothing (a broken share) would be tried for ever.
+    if (put == 0) {
+      error_ = EIO;
+      return false;
+    }
     data += put;
     size -= static_cast<std::size_t>(put);
   }

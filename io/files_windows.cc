@@ -163,6 +163,11 @@ bool OutputFile::write(const char* data, std::size_t size) {
       error_ = static_cast<int>(GetLastError());
       return false;
     }
+    // A write that takes nothing (a broken share) would be tried for ever.
+    if (put == 0) {
+      error_ = ERROR_WRITE_FAULT;
+      return false;
+    }
     data += put;
     size -= put;
   }

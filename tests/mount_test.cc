@@ -4,11 +4,13 @@
 // fills up. Each case runs in a mount namespace of its own, which ends with
 // it; where one cannot be made, the case is skipped and says why.
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "io/files.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/listings.h"
@@ -56,6 +58,30 @@ const Mount kSlowRename = {
     "for i in $(seq 500); do test -e BACK/RENAMING && break; sleep 0.01; "
     "done; kill -TERM $pid; wait $pid; status=$?; "};
 
+// Yesterday's bulletins in BACK, seen through CI, the FUSE helper run with
+// `settings` ("NAME=value ...") in its environment.
+Mount through_fuse(const std::string& settings) {
+  return {
+      "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit "
+      "77; mkdir -p BACK CI && cp A.ASC A.ANS BACK/ && { " +
+          settings +
+          " /usr/bin/python3 \"$SOURCE/tests/support/casefold_fs.py\" "
+          "BACK CI & } && for i in $(seq 100); do mountpoint -q CI && "
+          "break; sleep 0.05; done; mountpoint -q CI || exit 77; ",
+      "umount CI; wait; "};
+}
+
+// A share that takes at most 1,000 bytes a write, and a broken one whose
+// writes take nothing; a program that loops on either never ends, so it
+// is given 20 seconds.
+const Mount kShortWrites = through_fuse("CASEFOLD_WRITE_LIMIT=1000");
+Mount writes_nothing() {
+  Mount mount = through_fuse("CASEFOLD_WRITE_LIMIT=0");
+  mount.run = "timeout 20 \"$0\" \"$@\"; status=$?; ";
+  return mount;
+}
+const Mount kNoWrites = writes_nothing();
+
 // SRC seen again through ALIAS.
 const Mount kBind = {
     "mkdir -p SRC ALIAS && mount --bind SRC ALIAS || exit 77; ", ""};
@@ -77,6 +103,10 @@ struct MountCase {
   std::string folder;              // where the bulletins were named
   std::vector<std::string> files;  // what that folder holds afterwards
   bool new_pair = false;           // that folder holds the new bulletins
+  bool old_pair = false;           // that folder holds the old bulletins
+  // The err above comes after the large list's progress, cut off where
+  // the run failed.
+  bool after_progress = false;
 };
 
 class MountTest : public ProgramTest,
@@ -102,7 +132,16 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
     }
   }
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(visible(result.err), visible(c.err));
+  if (c.after_progress) {
+    std::size_t cut =
+        result.err.size() - std::min(result.err.size(), c.err.size());
+    EXPECT_EQ(visible(result.err.substr(cut)), visible(c.err));
+    EXPECT_EQ(large_listing().console.compare(0, cut, result.err, 0, cut), 0)
+        << "the progress before the failure is not the list's: "
+        << visible(result.err.substr(cut > 200 ? cut - 200 : 0, 200));
+  } else {
+    EXPECT_EQ(visible(result.err), visible(c.err));
+  }
   std::vector<std::string> names;
   for (const auto& entry :
        std::filesystem::directory_iterator(dir_.file(c.folder))) {
@@ -114,9 +153,11 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
     EXPECT_TRUE(file(c.folder + "/A.ASC") == large_listing().ascii);
     EXPECT_TRUE(file(c.folder + "/A.ANS") == large_listing().ansi);
   }
-  if (c.folder == "KEPT") {
-    EXPECT_TRUE(file("KEPT/A.ASC") == kStaleAscii) << "the old ASCII changed";
-    EXPECT_TRUE(file("KEPT/A.ANS") == kStaleAnsi) << "the old ANSI changed";
+  if (c.folder == "KEPT" || c.old_pair) {
+    EXPECT_TRUE(file(c.folder + "/A.ASC") == kStaleAscii)
+        << "the old ASCII changed";
+    EXPECT_TRUE(file(c.folder + "/A.ANS") == kStaleAnsi)
+        << "the old ANSI changed";
   }
 }
 
@@ -152,6 +193,25 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"TerminatedDuringTheRenames", &kSlowRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
                   {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+        // Every byte arrives, in order, however short the writes.
+        MountCase{"ShortWrites", &kShortWrites, false,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  0, large_listing().console + kThankYou, "BACK",
+                  {"A.ANS", "A.ASC"},
+                  true},
+        MountCase{"ShortWritesForUpdate", &kShortWrites, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  0, "", "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
+        // A write that takes nothing is a failure of that file.
+        MountCase{"WritesTakeNothing", &kNoWrites, false,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  3, cannot("Write", "CI/A.ASC") + cannot("Write", "CI/A.ANS"),
+                  "BACK", {"A.ANS", "A.ASC"},
+                  false, false, true},
+        MountCase{"WritesTakeNothingForUpdate", &kNoWrites, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  3, kept("CI/A.ASC: " + system_error_text(EIO)),
+                  "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
                   3, kept("DISK/A.ASC: No space left on device"),

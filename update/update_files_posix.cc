@@ -123,6 +123,8 @@ class PosixUpdateFiles : public UpdateFiles {
         if (errno == EINTR) continue;
         return errno;
       }
+      // A write that takes nothing (a broken share) would be tried for ever.
+      if (put == 0) return EIO;
       data += put;
       size -= static_cast<std::size_t>(put);
     }

@@ -112,6 +112,8 @@ class WindowsUpdateFiles : public UpdateFiles {
       if (WriteFile(at(handle), data, asked, &put, nullptr) == 0) {
         return last_error();
       }
+      // A write that takes nothing (a broken share) would be tried for ever.
+      if (put == 0) return ERROR_WRITE_FAULT;
       data += put;
       size -= put;
     }

@@ -10,7 +10,11 @@ spelling. When CASEFOLD_FAIL_CLOSE is set, closing a file whose name holds
 it fails with ENOSPC, as a share that reports a full quota only then. When
 CASEFOLD_SLOW_RENAME is set, a rename onto a name that holds it first
 makes the file RENAMING in FOLDER, then takes a second: a test can
-interrupt a program in the middle of its renames."""
+interrupt a program in the middle of its renames. When CASEFOLD_WRITE_LIMIT
+is set, a write takes at most that many bytes, as a share that writes short
+does; at 0 it takes none, as a broken one. CASEFOLD_READ_LIMIT likewise
+cuts each read. Either way the kernel hands the short count to the program
+as it is (direct I/O), not over its page cache."""
 
 import errno
 import os
@@ -56,9 +60,17 @@ class CaseFolding(Operations):
                        mode)
 
     def read(self, path, size, offset, fh):
+        limit = os.environ.get("CASEFOLD_READ_LIMIT")
+        if limit is not None:
+            size = min(size, int(limit))
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
+        limit = os.environ.get("CASEFOLD_WRITE_LIMIT")
+        if limit is not None:
+            data = data[:int(limit)]
+            if not data:
+                return 0
         return os.pwrite(fh, data, offset)
 
     def truncate(self, path, length, fh=None):
@@ -119,5 +131,7 @@ class CaseFolding(Operations):
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    short = any(os.environ.get(name) is not None
+                for name in ("CASEFOLD_WRITE_LIMIT", "CASEFOLD_READ_LIMIT"))
     FUSE(CaseFolding(sys.argv[1]), sys.argv[2], foreground=True, use_ino=True,
-         nothreads=True)
+         nothreads=True, direct_io=short)
