@@ -82,6 +82,18 @@ Mount writes_nothing() {
 }
 const Mount kNoWrites = writes_nothing();
 
+// As kSlowRename, with SIGINT, which a job in the background of a shell
+// ignores unless it is given back.
+Mount interrupted_while_renaming() {
+  Mount mount = kSlowRename;
+  mount.run =
+      "env --default-signal=INT \"$0\" \"$@\" & pid=$!; "
+      "for i in $(seq 500); do test -e BACK/RENAMING && break; sleep 0.01; "
+      "done; kill -INT $pid; wait $pid; status=$?; ";
+  return mount;
+}
+const Mount kInterruptedRename = interrupted_while_renaming();
+
 // SRC seen again through ALIAS.
 const Mount kBind = {
     "mkdir -p SRC ALIAS && mount --bind SRC ALIAS || exit 77; ", ""};
@@ -191,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The interrupt waits for the renames to end, and the status says
         // the new pair is in place.
         MountCase{"TerminatedDuringTheRenames", &kSlowRename, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
+                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+        MountCase{"InterruptedDuringTheRenames", &kInterruptedRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
                   {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
         // Every byte arrives, in order, however short the writes.
