@@ -51,5 +51,20 @@ TEST(UpdateNamesTest, EveryNameFitsWhateverTheBulletinsLength) {
   EXPECT_NE(lock_name(a), lock_name(b));
 }
 
+// A later run, perhaps of a later version, must find the same lock and
+// hidden files: a long name keeps its start, then "~" and the FNV-1a hash
+// of the whole name, low digit first, worked out here by hand.
+TEST(UpdateNamesTest, ALongNameIsCutBeforeACharacterAndKeepsItsHash) {
+  const std::string plain(300, 'x');
+  EXPECT_EQ(lock_name(plain), std::string(241, 'x') + "~5f831079.lock");
+  EXPECT_EQ(journal_name("d/" + plain),
+            "d/." + std::string(238, 'x') + "~5f831079.commit");
+  // The cut would fall after the first or the second byte of the euro
+  // sign's three: the whole sign goes.
+  const std::string euro = std::string(239, 'a') + "\xE2\x82\xAC" +
+                           std::string(60, 'b');
+  EXPECT_EQ(lock_name(euro), std::string(239, 'a') + "~ad4c600c.lock");
+}
+
 }  // namespace
 }  // namespace korvant
