@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bulletin/utf8_sink.h"
 #include "support/cp437_glyphs.h"
-#include "support/memory_streams.h"
 
 namespace korvant {
 namespace {
@@ -27,18 +25,6 @@ TEST(Cp437Test, EveryByteShowsItsCharacterInUtf8) {
   }
   EXPECT_EQ(cp437_character(0xC4), U'\u2500');
   EXPECT_EQ(cp437_character(0x1B), U'\x1B');
-}
-
-TEST(Utf8SinkTest, WritesEveryByteAsItsCharacterWithoutAByteOrderMark) {
-  std::string all;
-  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
-  MemorySink target;
-  Utf8Sink sink(target);
-  ASSERT_TRUE(sink.write(all.data(), 100));
-  ASSERT_TRUE(sink.write(all.data() + 100, all.size() - 100));
-  ASSERT_TRUE(sink.close());
-  EXPECT_EQ(target.bytes, in_utf8(all));
-  EXPECT_NE(target.bytes.substr(0, 3), "\xEF\xBB\xBF");
 }
 
 }  // namespace

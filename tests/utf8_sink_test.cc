@@ -1,0 +1,51 @@
+// The UTF-8 files: every byte of a bulletin as its CP437 character, eight
+// plain ASCII bytes at a time where they allow it.
+
+#include "bulletin/utf8_sink.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/cp437_glyphs.h"
+#include "support/memory_streams.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+
+TEST(Utf8SinkTest, WritesEveryByteAsItsCharacterWithoutAByteOrderMark) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  MemorySink target;
+  Utf8Sink sink(target);
+  ASSERT_TRUE(sink.write(all.data(), 100));
+  ASSERT_TRUE(sink.write(all.data() + 100, all.size() - 100));
+  ASSERT_TRUE(sink.close());
+  EXPECT_EQ(target.bytes, in_utf8(all));
+  EXPECT_NE(target.bytes.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// A byte that is not its own character in UTF-8, at every place of a run
+// of letters that the eight-byte path would take whole: DEL is U+2302, a
+// control byte its glyph, a high byte its character.
+TEST(Utf8SinkTest, TakesNoOtherByteForPlainAsciiAnywhereInARun) {
+  for (char odd : {'\x7F', '\x00', '\x1B', '\x1F', '\x80', '\xC4', '\xFF'}) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      SCOPED_TRACE(std::to_string(static_cast<unsigned char>(odd)) + " at " +
+                   std::to_string(at));
+      std::string run(24, 'G');
+      run[at] = odd;
+      MemorySink target;
+      Utf8Sink sink(target);
+      ASSERT_TRUE(sink.write(run.data(), run.size()));
+      ASSERT_TRUE(sink.close());
+      EXPECT_EQ(target.bytes, in_utf8(run));
+    }
+  }
+  EXPECT_EQ(in_utf8("\x7F"), "\xE2\x8C\x82");
+}
+
+}  // namespace
+}  // namespace korvant
