@@ -90,6 +90,37 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 // clang-format on
 
+// The colour that the class of a text's span has in the page's style.
+std::string color_of_text(const std::string& page, const std::string& text) {
+  std::size_t at = page.find("\">" + text + "</span>");
+  std::size_t open = page.rfind("<span class=\"", at);
+  if (at == std::string::npos || open == std::string::npos) return "no span";
+  std::size_t name = open + 13;
+  std::string rule = "." + page.substr(name, at - name) + "{color:";
+  std::size_t found = page.find(rule);
+  if (found == std::string::npos) return "no rule for " + rule;
+  std::size_t start = found + rule.size();
+  return page.substr(start, page.find('}', start) - start);
+}
+
+// Each foreground of the list shows as a CGA screen shows it, the dark one
+// after a 0 and the bright one after a 1: 30 is black, or dark grey when
+// bright.
+TEST(HtmlPageColourTest, EveryForegroundShowsInItsScreenColour) {
+  const char* const kDark[] = {"#000", "#a00", "#0a0", "#a50",
+                               "#00a", "#a0a", "#0aa", "#aaa"};
+  const char* const kBright[] = {"#555", "#f55", "#5f5", "#ff5",
+                                 "#55f", "#f5f", "#5ff", "#fff"};
+  for (int sgr = 30; sgr <= 37; ++sgr) {
+    SCOPED_TRACE(sgr);
+    std::string code = std::to_string(sgr);
+    std::string page =
+        page_of("\x1B[0;" + code + "mdark\x1B[1;" + code + "mbright\x1B[0m");
+    EXPECT_EQ(color_of_text(page, "dark"), kDark[sgr - 30]);
+    EXPECT_EQ(color_of_text(page, "bright"), kBright[sgr - 30]);
+  }
+}
+
 TEST(HtmlPageFrameTest, IsOneFileThatFetchesAndRunsNothing) {
   std::string page = page_of("\x1B[1;34m\xC4\xC4\r\n");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
