@@ -108,6 +108,34 @@ TEST(ConsoleTest, LargeOutputIsNotHeldBack) {
   EXPECT_EQ(sink.bytes, expected);
 }
 
+// A percentage that stays the same is kept as a count until the next
+// print: however many repeats, and however they fall on the console's
+// blocks of copies, the stream holds the text exactly that many times more.
+TEST(ConsoleTest, RepeatsComeOutExactlyAsManyTimes) {
+  const std::string texts[] = {"\rPercent Complete: 7%",
+                               "\rPercent Complete: 42%"};
+  for (const std::string& text : texts) {
+    std::size_t per_block = 32768 / text.size();
+    for (std::size_t count : {std::size_t{1}, per_block - 1, per_block,
+                              per_block + 1, 2 * per_block - 1, 3 * per_block,
+                              3 * per_block + 2, std::size_t{4000000}}) {
+      SCOPED_TRACE(text.size());
+      SCOPED_TRACE(count);
+      MemorySink shown;
+      Console console(shown, false);
+      console.print_repeatable(text, Color::kWhite);
+      console.repeat(count);
+      console.print("\n");
+      console.flush();
+      std::string expected;
+      expected.reserve((count + 1) * text.size() + 1);
+      for (std::size_t i = 0; i <= count; ++i) expected += text;
+      ASSERT_EQ(shown.bytes.size(), expected.size() + 1);
+      EXPECT_TRUE(shown.bytes == expected + "\n");
+    }
+  }
+}
+
 TEST(ConsolePrintTest, FormatsLikePrintf) {
   MemorySink sink;
   Console console(sink, false);

@@ -10,6 +10,7 @@
 
 #include "support/bytes.h"
 #include "support/case_name.h"
+#include "support/listings.h"
 #include "support/program_fixture.h"
 #include "support/run_program.h"
 #include "support/samples.h"
@@ -254,6 +255,21 @@ TEST_F(ProgramTest, ConvertsEcholistPastFourGibibytes) {
             visible(kStandby + zero + zero + zero + zero + kThankYou));
   EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
   EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+
+// Four million empty lines repeat each percentage tens of thousands of
+// times, which the console keeps as a count and writes in blocks: every
+// repeat comes out once, none more.
+TEST_F(ProgramTest, ShowsEveryRepeatOfAPercentageOnce) {
+  std::string list = "Echolist\r\nE##/\r\n";
+  for (int i = 0; i < 4000000; ++i) list += "\r\n";
+  list += "\x1A";
+  write_file(dir_.file("LIST"), list);
+  ProgramRun result = run({"LIST", "A.ASC"});
+  EXPECT_EQ(result.status, 0);
+  const std::string expected = kStandby + percentages_of(list) + kThankYou;
+  ASSERT_EQ(result.err.size(), expected.size());
+  EXPECT_TRUE(result.err == expected) << "the same size, other bytes";
 }
 
 // Names outside ASCII (UTF-8 here) reach the file system exactly as given.
