@@ -2,8 +2,11 @@
 // terminal's own colour given back.
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(
                      kColorTerminal,
                      true}),
     CaseName());
+
+// A continue that comes while the update waits for the lock, before any
+// colour was shown, has no colour to give back: the terminal gets only the
+// failure line.
+TEST_F(ProgramTest, ContinueBeforeAnyColourShowsNone) {
+  int lock = hold_lock("A.ASC.lock");
+  LiveProgram program(with_update({"--wait", "1", "LIST", "A.ASC", "A.ANS"}),
+                      dir_.path(), true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program.send(SIGCONT);
+  ProgramRun result = program.finish();
+  ::close(lock);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(visible(result.err),
+            visible(kConsoleRed +
+                    "\n\rkorvant-update: A.ASC: another update holds the "
+                    "bulletins; the old bulletins were kept\n\r" +
+                    kConsoleDefault));
+}
 #endif  // _WIN32
 
 }  // namespace

@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include "support/bytes.h"
 #include "support/run_program.h"
 #include "support/samples.h"
@@ -169,6 +175,15 @@ class ProgramTest : public ::testing::Test {
   }
 
 #ifndef _WIN32
+  // Holds the lock file `name` in the scratch folder as another update
+  // would, until the descriptor returned is closed.
+  int hold_lock(const std::string& name) const {
+    int lock = ::open(dir_.file(name).c_str(), O_RDONLY | O_CREAT, 0644);
+    EXPECT_GE(lock, 0) << name;
+    EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << name;
+    return lock;
+  }
+
   // Says when a live run has come to the moment a test waits for.
   using Ready = std::function<bool(LiveProgram&)>;
 
