@@ -216,6 +216,23 @@ TEST_F(ProgramTest, InformationWithNowhereToGoFails) {
   }
 }
 
+// A new bulletin may be read and written by all that the umask allows,
+// and is no program: under no umask at all, 0666. So is one made where a
+// link pointed to nothing yet.
+TEST_F(ProgramTest, NewBulletinsTakeTheUmaskAlone) {
+  fs::create_symlink("T.ANS", system_path(dir_.file("A.ANS")));
+  ProgramRun result =
+      run_in_shell("umask 000; exec \"$0\" \"$@\"", {"LIST", "A.ASC", "A.ANS"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* name : {"A.ASC", "T.ANS"}) {
+    EXPECT_EQ(fs::symlink_status(system_path(dir_.file(name))).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write |
+                  fs::perms::group_read | fs::perms::group_write |
+                  fs::perms::others_read | fs::perms::others_write)
+        << name;
+  }
+}
+
 #ifdef __linux__
 // /proc files report a size of 0 yet have lines: no ratio can be shown.
 // The environment given is the file: an E line, then a line without LF.
