@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -62,8 +63,14 @@ enum class Start {
   kAlarm,               // SIGALRM, likewise
   kStopAndContinue,     // SIGTSTP, then SIGCONT, then the small list fed
   kUmask077,            // under umask 077, as a root cron job may run
+  kUmask000,            // under umask 000
+  kLocksUnsupported,    // on a file system without locks (flock fails with
+                        // EOPNOTSUPP)
+  kLocksFail,           // where a lock fails for its own reason (ENOLCK)
   kFileSizeLimit,       // under ulimit -f 16: 8 KiB at most
   kAsBoardUser,         // as the board's user (nobody), by root
+  kAsBoardUserInGroup,  // likewise, with the group kBoardGroup among its
+                        // groups
   kRootThenBoardUser,   // by root under umask 077 first, then as the
                         // board's user, who owns the bulletins
 };
@@ -174,6 +181,18 @@ class UpdateTest : public ProgramTest,
         return stop_and_continue(args);
       case Start::kUmask077:
         return run_in_shell("umask 077; exec \"$0\" \"$@\"", args, true);
+      case Start::kUmask000:
+        return run_in_shell("umask 000; exec \"$0\" \"$@\"", args, true);
+      case Start::kLocksUnsupported:
+        return with_failing_locks("EOPNOTSUPP", args);
+      case Start::kLocksFail:
+        return with_failing_locks("ENOLCK", args);
+      case Start::kAsBoardUserInGroup:
+        fs::permissions(dir_.path(), fs::perms::all);
+        return run_in_shell(
+            "exec setpriv --reuid=65534 --regid=65534 --groups=4242 "
+            "\"$0\" \"$@\"",
+            args, true);
       case Start::kFileSizeLimit:
         return run_in_shell("ulimit -f 16; exec \"$0\" \"$@\"", args, true);
       case Start::kAsBoardUser:
@@ -198,6 +217,17 @@ class UpdateTest : public ProgramTest,
     return run_in_shell(
         "exec setpriv --reuid=65534 --regid=65534 --clear-groups "
         "\"$0\" \"$@\"",
+        args, true);
+  }
+
+  // Runs the update with every lock it takes failing with `error`, as
+  // strace makes the system call fail.
+  ProgramRun with_failing_locks(const std::string& error,
+                                const std::vector<std::string>& args) {
+    return run_in_shell(
+        "exec strace -f -qq -o /dev/null -e trace=flock -e "
+        "inject=flock:error=" +
+            error + " \"$0\" \"$@\"",
         args, true);
   }
 
@@ -387,6 +417,77 @@ void same_pair_as_new(const ScratchDir& dir) {
   }
 }
 
+// A group that the board's user is given for the run.
+constexpr gid_t kBoardGroup = 4242;
+
+// Whether strace can run a program here and make its calls fail.
+bool can_trace() {
+  static const bool traces =
+      run_program({"/bin/sh", "-c", "strace -f -qq -o /dev/null true"}, "/")
+          .status == 0;
+  return traces;
+}
+
+// Yesterday's pair, with `owner`, `group` and `mode`.
+void pair_owned_by(const ScratchDir& dir, uid_t owner, gid_t group,
+                   mode_t mode) {
+  old_stale_pair(dir);
+  for (const char* name : {"A.ASC", "A.ANS"}) {
+    ASSERT_EQ(::chown(dir.file(name).c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod(dir.file(name).c_str(), mode), 0);
+  }
+}
+
+void expect_pair_owned_by(const ScratchDir& dir, uid_t owner, gid_t group,
+                          mode_t mode) {
+  for (const char* name : {"A.ASC", "A.ANS"}) {
+    struct stat info = status_of(dir, name);
+    EXPECT_EQ(info.st_mode & 07777, mode) << name;
+    EXPECT_EQ(info.st_uid, owner) << name;
+    EXPECT_EQ(info.st_gid, group) << name;
+  }
+}
+
+// SUB/A.ASC links to `target`, which holds yesterday's ASCII bulletin.
+void linked_from_folder(const ScratchDir& dir, const std::string& target,
+                        const std::string& file) {
+  old_stale_pair(dir);
+  fs::create_directory(dir.file("SUB"));
+  write_file(file, kStaleAscii);
+  fs::create_symlink(target, dir.file("SUB/A.ASC"));
+}
+
+// Where a link from SUB points: the file in SUB, named relatively, and
+// with a target longer than the first buffer that reads it.
+const std::string kLongTarget = [] {
+  std::string target;
+  for (int i = 0; i < 150; ++i) target += "./";
+  return target + "real.asc";
+}();
+
+void expect_real_file_replaced(const ScratchDir& dir) {
+  EXPECT_TRUE(fs::is_symlink(dir.file("SUB/A.ASC"))) << "the link was replaced";
+  EXPECT_TRUE(read_file(dir.file("SUB/real.asc")) == kAsciiBulletin);
+  EXPECT_FALSE(fs::exists(dir.file("real.asc"))) << "the link was followed "
+                                                    "from the wrong folder";
+}
+
+// The same size as yesterday's bulletins, with one byte changed.
+void same_size_other_bytes(const ScratchDir& dir) {
+  std::string ascii = kAsciiBulletin;
+  std::string ansi = kAnsiBulletin;
+  ascii[ascii.size() - 3] = '=';
+  ansi[ansi.size() / 2] ^= 1;
+  write_file(dir.file("A.ASC"), ascii);
+  write_file(dir.file("A.ANS"), ansi);
+}
+
+// Yesterday's pair and the UTF-8 files and the page.
+void pair_and_extras(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  for (const char* name : {"A.U8", "A.UAN"}) write_file(dir.file(name), name);
+}
+
 bool protects_hard_links() {
   return read_file("/proc/sys/fs/protected_hardlinks") == "1\n";
 }
@@ -503,6 +604,10 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"UnknownOption", nullptr, small,
                  {"--quiet", "LIST", "A.ASC"},
                  1, "korvant-update: unknown option --quiet\n" + kUsageLine,
+                 Holds::kNothing, Holds::kNothing, {"LIST"}},
+      UpdateCase{"ShortUnknownOption", nullptr, small,
+                 {"-x", "LIST", "A.ASC"},
+                 1, "korvant-update: unknown option -x\n" + kUsageLine,
                  Holds::kNothing, Holds::kNothing, {"LIST"}},
       UpdateCase{"WaitWithoutSeconds", nullptr, small,
                  {"--wait", "soon", "LIST", "A.ASC"},
@@ -676,6 +781,85 @@ std::vector<UpdateCase> update_cases() {
                    EXPECT_TRUE(read_file(dir.file(kLongAnsi)) ==
                                kAnsiBulletin);
                  }},
+      // Of the same size, but not the same bytes: replaced.
+      UpdateCase{"SameSizeOtherBytesAreReplaced", same_size_other_bytes,
+                 small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair},
+      // Each refusal names the role of the file named twice.
+      UpdateCase{"Utf8IsTheAnsi", old_stale_pair, small,
+                 {"--utf8", "./A.ANS", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("./A.ANS: is the ANSI bulletin under another name"),
+                 Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"Utf8AnsiIsTheUtf8", pair_and_extras, small,
+                 {"--utf8", "A.U8", "--utf8-ansi", "./A.U8", "LIST", "A.ASC",
+                  "A.ANS"},
+                 2, kept("./A.U8: is the UTF-8 bulletin under another name"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "A.U8", "A.UAN", "LIST"}},
+      UpdateCase{"PageIsTheUtf8Ansi", pair_and_extras, small,
+                 {"--utf8-ansi", "A.UAN", "--html", "./A.UAN", "LIST",
+                  "A.ASC", "A.ANS"},
+                 2, kept("./A.UAN: is the UTF-8 ANSI bulletin under another "
+                         "name"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "A.U8", "A.UAN", "LIST"}},
+      // A link in a folder of its own is followed from that folder.
+      UpdateCase{"RelativeLinkFromAFolder",
+                 [](const ScratchDir& dir) {
+                   linked_from_folder(dir, "real.asc", dir.file("SUB/real.asc"));
+                 }, small, {"LIST", "SUB/A.ASC", "A.ANS"}, 0, "",
+                 Holds::kOld, Holds::kNew, {"A.ANS", "A.ASC", "LIST", "SUB"},
+                 Start::kArguments, expect_real_file_replaced},
+      UpdateCase{"LongLinkFromAFolder",
+                 [](const ScratchDir& dir) {
+                   linked_from_folder(dir, kLongTarget,
+                                      dir.file("SUB/real.asc"));
+                 }, small, {"LIST", "SUB/A.ASC", "A.ANS"}, 0, "",
+                 Holds::kOld, Holds::kNew, {"A.ANS", "A.ASC", "LIST", "SUB"},
+                 Start::kArguments, expect_real_file_replaced},
+      UpdateCase{"AbsoluteLinkFromAFolder",
+                 [](const ScratchDir& dir) {
+                   linked_from_folder(dir, dir.file("SUB/real.asc"),
+                                      dir.file("SUB/real.asc"));
+                 }, small, {"LIST", "SUB/A.ASC", "A.ANS"}, 0, "",
+                 Holds::kOld, Holds::kNew, {"A.ANS", "A.ASC", "LIST", "SUB"},
+                 Start::kArguments, expect_real_file_replaced},
+      UpdateCase{"NewBulletinUnderNoUmask", nullptr, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kUmask000,
+                 [](const ScratchDir& dir) {
+                   EXPECT_EQ(status_of(dir, "A.ASC").st_mode & 0777, 0666u);
+                   EXPECT_EQ(status_of(dir, "A.ANS").st_mode & 0777, 0666u);
+                 }},
+      UpdateCase{"RootKeepsTheBoardUsersOwner",
+                 [](const ScratchDir& dir) {
+                   pair_owned_by(dir, kBoardUser, 0, 0640);
+                 }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   expect_pair_owned_by(dir, kBoardUser, 0, 0640);
+                 }, true},
+      // Root's bulletins that the board's group may write: the board's user
+      // cannot give its new ones to root, but keeps the group.
+      UpdateCase{"BoardUserKeepsTheGroup",
+                 [](const ScratchDir& dir) {
+                   pair_owned_by(dir, 0, kBoardGroup, 0660);
+                 }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kAsBoardUserInGroup,
+                 [](const ScratchDir& dir) {
+                   expect_pair_owned_by(dir, kBoardUser, kBoardGroup, 0660);
+                 }, true},
+      // Without locks the update goes on unlocked; a lock that fails for
+      // another reason stops it at once.
+      UpdateCase{"NoLocksOnTheFileSystem", old_stale_pair, small,
+                 {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair, Start::kLocksUnsupported,
+                 nullptr, false, can_trace},
+      UpdateCase{"LockFailsForItsOwnReason", old_stale_pair, small,
+                 {"--wait", "600", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("A.ASC.lock: " + system_error_text(ENOLCK)),
+                 Holds::kOld, Holds::kOld, kPair, Start::kLocksFail,
+                 nullptr, false, can_trace},
       UpdateCase{"UnchangedListTouchesNothing", same_pair_as_new, small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kArguments,
@@ -696,6 +880,95 @@ std::vector<UpdateCase> update_cases() {
   // clang-format on
   return cases;
 }
+
+#ifndef _WIN32
+// The CPU time that the children this process has waited for have used.
+double children_cpu_seconds() {
+  struct rusage usage {};
+  EXPECT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  auto seconds = [](const struct timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// While another update holds the bulletins, the wait sleeps: it costs no
+// CPU time beyond a run that does not wait, and no descriptor is left open
+// from one try to the next (under a limit of 32 the run would otherwise
+// end with "Too many open files").
+TEST_F(ProgramTest, WaitingForTheLockCostsNothing) {
+  int lock = hold_lock("A.ASC.lock");
+  const std::string limited = "ulimit -n 32; exec \"$0\" \"$@\"";
+  double before = children_cpu_seconds();
+  ProgramRun quick =
+      run_in_shell(limited, {"--wait", "0", "LIST", "A.ASC"}, true);
+  double quick_cpu = children_cpu_seconds() - before;
+  before = children_cpu_seconds();
+  ProgramRun waiting =
+      run_in_shell(limited, {"--wait", "4", "LIST", "A.ASC"}, true);
+  double waiting_cpu = children_cpu_seconds() - before;
+  ::close(lock);
+  for (const ProgramRun* run : {&quick, &waiting}) {
+    EXPECT_EQ(run->status, 5);
+    EXPECT_EQ(run->err, kept("A.ASC: another update holds the bulletins"));
+  }
+  EXPECT_LT(waiting_cpu - quick_cpu, 0.25)
+      << "a 4 s wait took " << waiting_cpu << " s of CPU time";
+}
+
+// What the system did after each rename, as strace saw it: the folder of
+// the new name opened and synced, with success, before anything else is
+// renamed. The emulator of a cross build makes calls of its own, so there
+// the case is left to the native build.
+TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
+  if (!can_trace() || kUpdateCommand.size() > 1) {
+    GTEST_SKIP() << "strace cannot watch the program's own calls here";
+  }
+  old_stale_pair(dir_);
+  fs::create_directory(dir_.file("WEB"));
+  ProgramRun result = run_in_shell(
+      "exec strace -f -qq -o CALLS -e trace=rename,renameat,renameat2,"
+      "openat,fsync \"$0\" \"$@\"",
+      {"--html", "WEB/A.HTM", "LIST", "A.ASC", "A.ANS"}, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string calls = file("CALLS");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; start < calls.size(); start = end + 1) {
+    end = calls.find('\n', start);
+    if (end == std::string::npos) end = calls.size();
+    lines.push_back(calls.substr(start, end - start));
+  }
+  int renames = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::size_t at = lines[i].find("rename(");
+    if (at == std::string::npos) continue;
+    SCOPED_TRACE(lines[i]);
+    ++renames;
+    std::size_t to = lines[i].find(", \"", at) + 3;
+    std::string target = lines[i].substr(to, lines[i].find('"', to) - to);
+    std::size_t slash = target.rfind('/');
+    std::string folder =
+        slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string descriptor;
+    bool synced = false;
+    for (std::size_t j = i + 1; j < lines.size() && !synced; ++j) {
+      if (lines[j].find("rename(") != std::string::npos) break;
+      std::size_t opened =
+          lines[j].find("openat(AT_FDCWD, \"" + folder + "\",");
+      if (opened != std::string::npos) {
+        descriptor = lines[j].substr(lines[j].rfind("= ") + 2);
+      } else if (!descriptor.empty() &&
+                 lines[j].find("fsync(" + descriptor + ")") !=
+                     std::string::npos) {
+        synced = lines[j].substr(lines[j].rfind("= ") + 2) == "0";
+      }
+    }
+    EXPECT_TRUE(synced) << "the folder " << folder << " was not synced";
+  }
+  EXPECT_EQ(renames, 3);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Updates, UpdateTest,
                          ::testing::ValuesIn(update_cases()), CaseName());
