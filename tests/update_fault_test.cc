@@ -437,14 +437,38 @@ TEST_F(UpdateFilesTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 
+// Moves the time of the file at `path` to the start of its second, or
+// `micros` microseconds past it. The C++ library of the Windows build sets
+// whole seconds only, so there the system's own call does it.
+void set_within_second(const std::string& path, int micros) {
+#ifdef _WIN32
+  HANDLE file = CreateFileW(system_path(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME time{};
+  ASSERT_NE(GetFileTime(file, nullptr, nullptr, &time), 0);
+  ULARGE_INTEGER ticks{};  // of 100 ns
+  ticks.LowPart = time.dwLowDateTime;
+  ticks.HighPart = time.dwHighDateTime;
+  ticks.QuadPart -= ticks.QuadPart % 10000000u;
+  ticks.QuadPart += static_cast<ULONGLONG>(micros) * 10u;
+  time.dwLowDateTime = ticks.LowPart;
+  time.dwHighDateTime = ticks.HighPart;
+  EXPECT_NE(SetFileTime(file, nullptr, nullptr, &time), 0);
+  CloseHandle(file);
+#else
+  namespace fs = std::filesystem;
+  auto second = std::chrono::time_point_cast<std::chrono::seconds>(
+      fs::last_write_time(path));
+  fs::last_write_time(path, second + std::chrono::microseconds(micros));
+#endif
+}
+
 // A list rewritten in place within the same second, at the same size, is
 // told apart by the fraction of its time.
 TEST_F(UpdateFilesTest, SeesAListRewrittenWithinTheSameSecond) {
-  namespace fs = std::filesystem;
-  const fs::path list = system_path(dir_.file("LIST"));
-  auto second = std::chrono::time_point_cast<std::chrono::seconds>(
-      fs::last_write_time(list));
-  fs::last_write_time(list, second);
+  set_within_second(dir_.file("LIST"), 0);
   FaultyFiles files;
   bool rewritten = false;
   files.before_each([&](const std::string& call) {
@@ -453,7 +477,7 @@ TEST_F(UpdateFilesTest, SeesAListRewrittenWithinTheSameSecond) {
     std::string other = kEcholist;
     other[other.find("GAMES")] = 'N';
     write_file(dir_.file("LIST"), other);
-    fs::last_write_time(list, second + std::chrono::microseconds(1));
+    set_within_second(dir_.file("LIST"), 1);
   });
   UpdateResult result = update_through(files, request_).result;
   EXPECT_EQ(result.status, kLooksIncomplete);
