@@ -25,10 +25,13 @@ if(KORVANT_WINE)
   # Wine's slow first start, and the user's ~/.wine stays untouched. Wine's
   # own debug chatter would bury the test output.
   # Its menus and file associations go into the build tree too, not into
-  # the user's ~/.config and ~/.local/share.
+  # the user's ~/.config and ~/.local/share. Wine spells a Windows name on
+  # the Unix side through the locale, so the tests' names outside ASCII
+  # need a UTF-8 one, whatever the caller's (cron, env -i) is.
   set(KORVANT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPREFIX=${KORVANT_WINE_PREFIX}
+      ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 WINEDEBUG=-all
+      WINEPREFIX=${KORVANT_WINE_PREFIX}
       XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/wine-xdg/config
       XDG_DATA_HOME=${CMAKE_BINARY_DIR}/wine-xdg/data)
   # With the address space laid out at random, about one Wine start in two
