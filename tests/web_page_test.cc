@@ -3,6 +3,8 @@
 // hostile list with markup, every byte value and every kind of line.
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +186,27 @@ std::vector<std::string> split(const std::string& text, char separator) {
 std::string without_cr(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
+}
+
+// The browser keeps its settings and caches in its own scratch folder:
+// the home of the user who runs the tests stays as it was.
+TEST_F(ProgramTest, TheBrowserLeavesTheHomeFolderAlone) {
+  ScratchDir home;
+  const char* real = std::getenv("HOME");
+  const std::string kept = real != nullptr ? real : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  {
+    Browser browser;
+    if (!browser.trouble().empty()) {
+      ::setenv("HOME", kept.c_str(), 1);
+      GTEST_SKIP() << browser.trouble();
+    }
+    write_file(dir_.file("PAGE.HTM"), "<!DOCTYPE html><title>t</title>");
+    EXPECT_TRUE(browser.load(dir_.file("PAGE.HTM"))) << browser.trouble();
+  }
+  ::setenv("HOME", kept.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()))
+      << "the browser wrote into the home folder";
 }
 
 TEST_P(WebPageTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {

@@ -5,14 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/browser.h"
 #include "support/scratch_dir.h"
+
+extern char** environ;
 
 namespace korvant::test {
 namespace {
@@ -126,6 +130,41 @@ Browser::Browser() {
     return;
   }
   std::string data_dir = "--user-data-dir=" + profile().path();
+  // Chromium and the libraries under it keep their settings and caches in
+  // the home folder, and as root make it when it is missing: they get a
+  // home in the profile, so that the tests leave nothing outside their
+  // scratch folders. Its sandbox cannot start as root, and is kept for
+  // everyone else.
+  const std::string home = profile().file("home");
+  (void)::mkdir(home.c_str(), 0700);
+  std::vector<std::string> environment = {
+      "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+      "XDG_CACHE_HOME=" + home + "/.cache",
+      "XDG_DATA_HOME=" + home + "/.local/share"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string name(*variable, std::strcspn(*variable, "="));
+    if (name != "HOME" && name.rfind("XDG_", 0) != 0) {
+      environment.emplace_back(*variable);
+    }
+  }
+  std::vector<std::string> arguments = {kChromium,
+                                        "--headless=new",
+                                        "--disable-gpu",
+                                        "--no-first-run",
+                                        "--no-default-browser-check",
+                                        "--disable-background-networking",
+                                        "--disable-component-update",
+                                        "--disable-sync",
+                                        "--remote-debugging-pipe",
+                                        data_dir,
+                                        "about:blank"};
+  if (::geteuid() == 0) arguments.insert(arguments.begin() + 1, "--no-sandbox");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(&argument[0]);
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(&variable[0]);
+  envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     // The protocol's pipes are descriptors 3 (in) and 4 (out).
@@ -138,10 +177,7 @@ Browser::Browser() {
     ::dup2(null, 1);
     ::dup2(null, 2);
     for (int fd = 5; fd < 256; ++fd) ::close(fd);
-    ::execl(kChromium, kChromium, "--headless=new", "--no-sandbox",
-            "--disable-gpu", "--no-first-run", "--no-default-browser-check",
-            "--remote-debugging-pipe", data_dir.c_str(), "about:blank",
-            static_cast<char*>(nullptr));
+    ::execve(kChromium, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(to[0]);
