@@ -48,7 +48,23 @@ extern "C" void end_by_signal(int signal_number) {
 
 void install(int signal_number, void (*handler)(int), int flags);
 
+// Set while a stop of the handler's own is under way: the colour comes
+// back only once the handler is armed again.
+volatile std::sig_atomic_t g_stopping = 0;
+
+void show_shown_color() {
+  std::sig_atomic_t color = g_shown_color;
+  if (color >= 0 && color < kPaletteSize)
+    write_sequence(kColorSequences[color]);
+}
+
+// The stop itself takes the default action, so the handler is put back
+// only once continued; a Ctrl-Z before that stops the program as it
+// would anyway, while the terminal still has its own colour. The colour
+// the program showed comes back last, when the next Ctrl-Z finds the
+// handler again.
 extern "C" void stop_by_signal(int signal_number) {
+  g_stopping = 1;
   write_sequence(kDefaultColorSequence);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
@@ -59,14 +75,13 @@ extern "C" void stop_by_signal(int signal_number) {
   (void)sigaddset(&just_this, signal_number);
   (void)sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
   (void)raise(signal_number);
-  // Continued: the next Ctrl-Z must find the handler again.
   install(signal_number, stop_by_signal, 0);
+  g_stopping = 0;
+  show_shown_color();
 }
 
 extern "C" void show_color_again(int) {
-  std::sig_atomic_t color = g_shown_color;
-  if (color >= 0 && color < kPaletteSize)
-    write_sequence(kColorSequences[color]);
+  if (g_stopping == 0) show_shown_color();
 }
 
 void install(int signal_number, void (*handler)(int), int flags) {

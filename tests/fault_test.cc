@@ -2,6 +2,7 @@
 // disks, unreadable files, closed streams and signals. Each case checks the
 // status, the console and what every file holds afterwards.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -606,6 +607,50 @@ TEST_F(ProgramTest, IgnoredSignalStaysIgnored) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
   EXPECT_EQ(visible(file("A.ANS")), visible(kAnsiBulletin));
+}
+#endif
+
+#if defined(__linux__) && !defined(KORVANT_EMULATOR)
+// The colour sequences in `text`, in order.
+std::vector<std::string> color_sequences(const std::string& text) {
+  std::vector<std::string> found;
+  for (std::size_t at = text.find("\x1B["); at != std::string::npos;
+       at = text.find("\x1B[", at + 1)) {
+    std::size_t end = text.find('m', at);
+    if (end != std::string::npos)
+      found.push_back(text.substr(at, end - at + 1));
+  }
+  return found;
+}
+
+// A Ctrl-Z while the colour comes back after a continue: the terminal is
+// held full so that the program's write of the colour waits, and the
+// second Ctrl-Z comes while it waits. It must find the handler armed, give
+// the terminal its own colour and stop; the colour comes back after the
+// next continue.
+TEST_F(ProgramTest, ACtrlZWhileTheColourComesBackGivesTheTerminalItsOwn) {
+  LiveProgram program(with_program({"/dev/stdin", "A.ASC", "A.ANS"}),
+                      dir_.path(), true, true);
+  ASSERT_TRUE(program.wait_for(kStandby, std::chrono::seconds(10)));
+  program.send(SIGTSTP);
+  ASSERT_TRUE(program.wait_until_stopped(std::chrono::seconds(5)));
+  program.fill_terminal();
+  program.send(SIGCONT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program.send(SIGTSTP);
+  EXPECT_TRUE(program.wait_until_stopped(std::chrono::seconds(5)))
+      << "the program did not stop again";
+  program.send(SIGCONT);
+  EXPECT_TRUE(program.wait_for(kConsoleYellow, std::chrono::seconds(5)));
+  program.feed(kEcholist);
+  ProgramRun result = program.finish();
+  EXPECT_EQ(result.status, 0);
+  std::vector<std::string> shown = color_sequences(result.err);
+  shown.resize(std::min<std::size_t>(shown.size(), 4));
+  EXPECT_EQ(shown, (std::vector<std::string>{kConsoleYellow, kConsoleDefault,
+                                             kConsoleDefault, kConsoleYellow}))
+      << "stopped with the program's colour on the terminal";
+  EXPECT_EQ(visible(file("A.ASC")), visible(kAsciiBulletin));
 }
 #endif
 

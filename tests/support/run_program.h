@@ -99,6 +99,12 @@ class LiveProgram {
   // Reads standard error for `time`: a pause that keeps a terminal that
   // nobody reads from filling up.
   void read_for(std::chrono::milliseconds time);
+  // Fills the terminal's buffer towards the test with bytes of its own
+  // ('F'), so that the program's next write there waits until the test
+  // reads again.
+  void fill_terminal();
+  // What standard error has brought so far.
+  const std::string& received() const { return run_.err; }
   // Reads standard error until the program is stopped; false if `timeout`
   // passes first.
   bool wait_until_stopped(std::chrono::milliseconds timeout);

@@ -268,6 +268,22 @@ void LiveProgram::read_for(std::chrono::milliseconds time) {
   }
 }
 
+// The terminal moves what it was given on to the reader's side in the
+// background, which makes room again: it is full once a pause brings none.
+void LiveProgram::fill_terminal() {
+  int terminal = open(ptsname(errors_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (terminal < 0) throw std::runtime_error("cannot open the terminal");
+  const std::string block(4096, 'F');
+  for (bool took = true; took;) {
+    took = false;
+    for (std::size_t size : {block.size(), std::size_t{1}}) {
+      while (write(terminal, block.data(), size) > 0) took = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  close(terminal);
+}
+
 bool LiveProgram::wait_until_stopped(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!stopped()) {
