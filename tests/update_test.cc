@@ -188,11 +188,7 @@ class UpdateTest : public ProgramTest,
       case Start::kLocksFail:
         return with_failing_locks("ENOLCK", args);
       case Start::kAsBoardUserInGroup:
-        fs::permissions(dir_.path(), fs::perms::all);
-        return run_in_shell(
-            "exec setpriv --reuid=65534 --regid=65534 --groups=4242 "
-            "\"$0\" \"$@\"",
-            args, true);
+        return as_board_user(args, "--groups=4242");
       case Start::kFileSizeLimit:
         return run_in_shell("ulimit -f 16; exec \"$0\" \"$@\"", args, true);
       case Start::kAsBoardUser:
@@ -212,13 +208,46 @@ class UpdateTest : public ProgramTest,
 
 #ifndef _WIN32
   // Runs the update as the user nobody, in a folder that anyone may write.
-  ProgramRun as_board_user(const std::vector<std::string>& args) {
+  // The program runs from a copy in a folder of its own that anyone may
+  // enter: the build tree may lie where the board's user cannot reach it
+  // (root's home, a umask of 077).
+  ProgramRun as_board_user(const std::vector<std::string>& args,
+                           const std::string& groups = "--clear-groups") {
     fs::permissions(dir_.path(), fs::perms::all);
-    return run_in_shell(
-        "exec setpriv --reuid=65534 --regid=65534 --clear-groups "
-        "\"$0\" \"$@\"",
-        args, true);
+    std::string copy = programs_.file("korvant-update");
+    if (!fs::exists(copy)) {
+      fs::copy_file(kUpdateBinary, copy);
+      fs::permissions(programs_.path(),
+                      fs::perms::owner_all | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read |
+                          fs::perms::others_exec);
+      fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    }
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c",
+        "exec setpriv --reuid=65534 --regid=65534 " + groups +
+            " \"$0\" \"$@\""};
+    for (const std::string& word : program_command(copy)) argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, dir_.path());
   }
+
+  // True when every folder above `path` lets others through.
+  static bool others_can_enter(const std::string& path) {
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+      if ((fs::status(folder).permissions() & fs::perms::others_exec) ==
+          fs::perms::none) {
+        return false;
+      }
+      if (folder == folder.root_path()) break;
+    }
+    return true;
+  }
+
+  ScratchDir programs_;
 
   // Runs the update with every lock it takes failing with `error`, as
   // strace makes the system call fail.
@@ -298,6 +327,15 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   if (c.available != nullptr && !c.available()) {
     GTEST_SKIP() << "this system cannot show the case";
   }
+#ifndef _WIN32
+  bool board_user = c.start == Start::kAsBoardUser ||
+                    c.start == Start::kAsBoardUserInGroup ||
+                    c.start == Start::kRootThenBoardUser;
+  if (board_user && !others_can_enter(dir_.path())) {
+    GTEST_SKIP() << "the board's user cannot enter the folders above "
+                 << dir_.path() << " (TMPDIR)";
+  }
+#endif
   const Listing fresh = c.list();
   write_file(dir_.file("LIST"), fresh.echolist);
   std::string old_ascii = kStaleAscii;
