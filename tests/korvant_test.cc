@@ -234,6 +234,43 @@ TEST_F(ProgramTest, NewBulletinsTakeTheUmaskAlone) {
 }
 
 #ifdef __linux__
+// A static program in a root of its own that has no /dev/null: a closed
+// standard stream still stays closed in effect, and a closed standard
+// error loses only the messages.
+TEST_F(ProgramTest, AClosedStreamWithoutDevNullStaysClosed) {
+  if (!testing_static_programs() || kCommand.size() > 1) {
+    GTEST_SKIP() << "only a static program runs in a root of its own";
+  }
+  fs::create_directory(dir_.file("ROOT"));
+  fs::copy_file(kBinary, dir_.file("ROOT/korvant"));
+  fs::copy_file(kUpdateBinary, dir_.file("ROOT/korvant-update"));
+  write_file(dir_.file("ROOT/LIST"), kEcholist);
+  struct Closed {
+    std::string shell;
+    int status;
+    std::string err;
+  };
+  const Closed runs[] = {
+      {"korvant --help >&-", 3, cannot("Write", "standard output")},
+      {"korvant-update --help >&-", 3,
+       "korvant-update: standard output: cannot write\n"},
+      {"korvant /LIST /A.ASC 2>&-", 0, ""},
+  };
+  for (const Closed& run : runs) {
+    SCOPED_TRACE(run.shell);
+    ProgramRun result = run_program(
+        {"/bin/sh", "-c",
+         "cd ROOT && exec unshare -r chroot . /" + run.shell + " || exit 77"},
+        dir_.path());
+    if (result.status == 77) GTEST_SKIP() << "no user namespace here";
+    EXPECT_EQ(result.status, run.status);
+    EXPECT_EQ(visible(result.err), visible(run.err));
+  }
+  EXPECT_EQ(file("ROOT/A.ASC"), kAsciiBulletin);
+}
+#endif
+
+#ifdef __linux__
 // /proc files report a size of 0 yet have lines: no ratio can be shown.
 // The environment given is the file: an E line, then a line without LF.
 TEST_F(ProgramTest, FileOfNoSizeWithLinesShowsNoPercentage) {
