@@ -55,14 +55,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 # The files that name where things are: each manual page names the sample
 # echolist, and the systemd unit the program, where they are installed.
 # `cmake --install` puts them under its prefix, the .deb under /usr, and a
-# tarball in the folder it unpacks to, its programs copied to
-# /usr/local/bin as the README has it.
+# tarball's bin and share are copied to /usr/local as the README has it.
 set(KORVANT_PACKAGE_PREFIX /usr)
 set(KORVANT_MANUAL_VARIANTS install deb tarball)
 set(KORVANT_SAMPLE_install "${CMAKE_INSTALL_FULL_DOCDIR}/ECHOLIST.BBS")
 set(KORVANT_SAMPLE_deb
     "${KORVANT_PACKAGE_PREFIX}/${CMAKE_INSTALL_DOCDIR}/ECHOLIST.BBS")
-set(KORVANT_SAMPLE_tarball "${CMAKE_INSTALL_DOCDIR}/ECHOLIST.BBS")
+set(KORVANT_SAMPLE_tarball "/usr/local/${CMAKE_INSTALL_DOCDIR}/ECHOLIST.BBS")
 set(KORVANT_BINDIR_install "${CMAKE_INSTALL_FULL_BINDIR}")
 set(KORVANT_BINDIR_deb "${KORVANT_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR}")
 set(KORVANT_BINDIR_tarball /usr/local/bin)
@@ -84,6 +83,11 @@ foreach(page korvant korvant-update)
                  ${page}.1 COPYONLY)
 endforeach()
 
+# The papers that the README links, each installed where its link finds it
+# from the README's own folder.
+set(korvant_linked_papers docs/boards.md docs/format.md
+    docs/sample-bulletin.png docs/sample-page.png HACKING.md bench/README.md)
+
 if(WIN32)
   # A Windows sysop unpacks one folder: the programs beside their papers,
   # the text files with the line ends that Notepad shows.
@@ -95,6 +99,16 @@ if(WIN32)
           DESTINATION . COMPONENT documents)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .
           RENAME LICENSE COMPONENT documents)
+  foreach(paper IN LISTS korvant_linked_papers)
+    get_filename_component(korvant_folder ${paper} DIRECTORY)
+    set(korvant_file ${PROJECT_SOURCE_DIR}/${paper})
+    if(paper MATCHES "\\.md$")
+      configure_file(${korvant_file} papers/${paper} NEWLINE_STYLE CRLF)
+      set(korvant_file ${CMAKE_CURRENT_BINARY_DIR}/papers/${paper})
+    endif()
+    install(FILES ${korvant_file} DESTINATION ./${korvant_folder}
+            COMPONENT documents)
+  endforeach()
 else()
   # Debian installs manual pages and changelogs compressed, without the
   # name and time stamp that would make every build differ.
@@ -143,6 +157,21 @@ else()
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
   install(FILES ${PROJECT_SOURCE_DIR}/examples/gtlist.timer
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT documents)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+  set(korvant_paper_folders)
+  foreach(paper IN LISTS korvant_linked_papers)
+    get_filename_component(korvant_folder ${paper} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/${paper}
+            DESTINATION ${CMAKE_INSTALL_DOCDIR}/${korvant_folder}
+            COMPONENT documents)
+    if(korvant_folder)
+      list(APPEND korvant_paper_folders
+           "\"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/${korvant_folder}\"")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES korvant_paper_folders)
+  list(JOIN korvant_paper_folders "\n    " korvant_paper_folders)
   # Only for Debian's lintian, and only in the .deb.
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
@@ -153,6 +182,7 @@ else()
   install(CODE "file(CHMOD
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples\"
+    ${korvant_paper_folders}
     DIRECTORY_PERMISSIONS ${korvant_folder_mode})" COMPONENT documents)
   # A tarball carries the licence at its top, as LICENSE.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .
