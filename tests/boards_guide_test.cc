@@ -30,7 +30,7 @@ std::vector<std::string> guide_lines(const std::string& kind) {
       continue;
     }
     std::size_t update = line.find("&& korvant-update ");
-    if (kind == "cron" && line.rfind("30 4 * * * cd ", 0) == 0 &&
+    if (kind == "cron" && line.rfind("30 4 * * * ", 0) == 0 &&
         update != std::string::npos) {
       lines.push_back(line.substr(update + 3));
     } else if (kind == "sh" && in_sh && line.rfind("korvant-update ", 0) == 0) {
@@ -40,6 +40,18 @@ std::vector<std::string> guide_lines(const std::string& kind) {
   return lines;
 }
 
+// How the README's cron lines start, up to the folder: the PATH that
+// finds a tarball's programs as well as the .deb's.
+std::string readme_cron_start() {
+  std::istringstream readme(read_file(kSource + "/README.md"));
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("30 4 * * * ", 0) == 0) {
+      return line.substr(0, line.find(" cd ") + 4);
+    }
+  }
+  return "<no cron line in the README>";
+}
+
 TEST(BoardsGuideTest, EveryCronLineRunsATestedLine) {
   std::vector<std::string> tested = guide_lines("sh");
   std::vector<std::string> cron = guide_lines("cron");
@@ -47,6 +59,13 @@ TEST(BoardsGuideTest, EveryCronLineRunsATestedLine) {
   for (const std::string& line : cron) {
     EXPECT_NE(std::find(tested.begin(), tested.end(), line), tested.end())
         << line;
+  }
+  const std::string start = readme_cron_start();
+  std::istringstream guide(read_file(kSource + "/docs/boards.md"));
+  for (std::string line; std::getline(guide, line);) {
+    if (line.rfind("30 4 * * * ", 0) != 0) continue;
+    EXPECT_EQ(line.substr(0, start.size()), start)
+        << "a cron line that starts otherwise than the README's";
   }
 }
 
