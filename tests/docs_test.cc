@@ -88,7 +88,7 @@ TEST(DocsTest, EveryStatusTableListsEveryStatus) {
        statuses(section(readme, "| Status | Meaning | Message |", "## "), "| "),
        kKorvantStatuses},
       {"README, korvant-update",
-       statuses(section(readme, "## Running it every night", "## "), "| "),
+       statuses(section(readme, "### korvant-update", "#"), "| "),
        kUpdateStatuses},
   };
   for (const Table& table : tables) {
