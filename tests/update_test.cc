@@ -210,10 +210,15 @@ class UpdateTest : public ProgramTest,
   // Runs the update as the user nobody, in a folder that anyone may write.
   // The program runs from a copy in a folder of its own that anyone may
   // enter: the build tree may lie where the board's user cannot reach it
-  // (root's home, a umask of 077).
+  // (root's home, a umask of 077), and so may the files the test made.
   ProgramRun as_board_user(const std::vector<std::string>& args,
                            const std::string& groups = "--clear-groups") {
     fs::permissions(dir_.path(), fs::perms::all);
+    // The list as a download leaves it for the board, whatever the umask
+    // of the tests.
+    fs::permissions(dir_.file("LIST"),
+                    fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::add);
     std::string copy = programs_.file("korvant-update");
     if (!fs::exists(copy)) {
       fs::copy_file(kUpdateBinary, copy);
