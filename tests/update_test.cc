@@ -120,6 +120,12 @@ const std::string kUsageLine =
     "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
     "[ANSI-BULLETIN]\n";
 
+// The start of a shell command that runs a program under strace. The leak
+// check of a sanitizer build cannot run under a tracer, and is left out.
+const std::string kTraced =
+    "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+    "strace -f -qq ";
+
 const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "A.ASC.lock", "LIST"};
 // The folder of a run refused before it made anything.
 const std::vector<std::string> kOldPair = {"A.ANS", "A.ASC", "LIST"};
@@ -258,11 +264,11 @@ class UpdateTest : public ProgramTest,
   // strace makes the system call fail.
   ProgramRun with_failing_locks(const std::string& error,
                                 const std::vector<std::string>& args) {
-    return run_in_shell(
-        "exec strace -f -qq -o /dev/null -e trace=flock -e "
-        "inject=flock:error=" +
-            error + " \"$0\" \"$@\"",
-        args, true);
+    return run_in_shell(kTraced +
+                            "-o /dev/null -e trace=flock -e "
+                            "inject=flock:error=" +
+                            error + " \"$0\" \"$@\"",
+                        args, true);
   }
 
   // True once a temporary file of the update stands beside A.ASC.
@@ -971,8 +977,9 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
   old_stale_pair(dir_);
   fs::create_directory(dir_.file("WEB"));
   ProgramRun result = run_in_shell(
-      "exec strace -f -qq -o CALLS -e trace=rename,renameat,renameat2,"
-      "openat,fsync \"$0\" \"$@\"",
+      kTraced +
+          "-o CALLS -e trace=rename,renameat,renameat2,openat,fsync "
+          "\"$0\" \"$@\"",
       {"--html", "WEB/A.HTM", "LIST", "A.ASC", "A.ANS"}, true);
   ASSERT_EQ(result.status, 0) << result.err;
   std::string calls = file("CALLS");
