@@ -61,8 +61,8 @@ TEST(UpdateNamesTest, ALongNameIsCutBeforeACharacterAndKeepsItsHash) {
             "d/." + std::string(238, 'x') + "~5f831079.commit");
   // The cut would fall after the first or the second byte of the euro
   // sign's three: the whole sign goes.
-  const std::string euro = std::string(239, 'a') + "\xE2\x82\xAC" +
-                           std::string(60, 'b');
+  const std::string euro =
+      std::string(239, 'a') + "\xE2\x82\xAC" + std::string(60, 'b');
   EXPECT_EQ(lock_name(euro), std::string(239, 'a') + "~ad4c600c.lock");
 }
 
