@@ -1,9 +1,8 @@
-// What the process does when it is interrupted (SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF; on
-// Windows Ctrl-C, Ctrl-Break, closing the console), stopped (SIGTSTP) or
-// continued (SIGCONT): it removes the files that it must not leave behind and
-// gives the terminal its own colour back, then ends or stops as the signal
-// would have made it.
+// What the process does when it is interrupted (any signal that would end
+// it and that it may catch; on Windows Ctrl-C, Ctrl-Break, closing the
+// console), stopped (SIGTSTP) or continued (SIGCONT): it removes the files
+// that it must not leave behind and gives the terminal its own colour
+// back, then ends or stops as the signal would have made it.
 #ifndef KORVANT_CONSOLE_INTERRUPTS_H_
 #define KORVANT_CONSOLE_INTERRUPTS_H_
 

@@ -11,21 +11,40 @@ volatile std::sig_atomic_t g_shown_color = -1;
 
 namespace {
 
-// The signals the handlers take: first every one that ends a process
-// unless caught and is not a fault of the program's own, then stopping
-// and continuing.
-constexpr int kHandled[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,
-                            SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU,
-                            SIGVTALRM, SIGPROF, SIGTSTP, SIGCONT};
-constexpr std::size_t kEndingCount = 10;
-constexpr std::size_t kStopIndex = 10;
-constexpr std::size_t kContinueIndex = 11;
+// Every signal that ends a process unless it is caught, and that a
+// process may catch: a kill from outside of any of them, a power signal or
+// a real-time one included, cleans up as SIGTERM does. The faults among
+// them (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) are
+// mostly the program's own, which the system ends at once when they come
+// while the handlers are held. SIGPIPE is ignored and SIGXFSZ, where an
+// update ignores it, stays so. SIGIO, SIGPWR and SIGSTKFLT end a process
+// only on Linux; elsewhere they are ignored by default and left alone.
+constexpr int kEnding[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGTRAP,   SIGABRT, SIGSEGV, SIGBUS,    SIGILL,  SIGFPE,
+#ifdef __linux__
+    SIGIO,     SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// The handlers' state, by signal number.
+constexpr int kSignals = NSIG;
+struct sigaction g_previous[kSignals];
+bool g_installed[kSignals];
+bool g_ending[kSignals];
 
 InterruptRegistry<char> g_removals;
 volatile std::sig_atomic_t g_color = 0;
-
-struct sigaction g_previous[sizeof kHandled / sizeof(int)];
-bool g_installed[sizeof kHandled / sizeof(int)];
 
 // Everything below runs in a signal handler: only async-signal-safe calls
 // (write, unlink, sigaction, sigprocmask, raise).
@@ -93,26 +112,37 @@ void install(int signal_number, void (*handler)(int), int flags) {
 }
 
 // A signal that the caller chose to ignore (nohup, a background job)
-// stays ignored.
-void take(std::size_t index, void (*handler)(int), int flags) {
-  int signal_number = kHandled[index];
+// stays ignored. A sanitizer's handler of the faults gives way: a run
+// killed from outside must clean up in that build too.
+void take(int signal_number, void (*handler)(int), int flags) {
+  if (signal_number <= 0 || signal_number >= kSignals) return;
   struct sigaction previous {};
   if (sigaction(signal_number, nullptr, &previous) != 0 ||
-      previous.sa_handler == SIG_IGN) {
+      ((previous.sa_flags & SA_SIGINFO) == 0 &&
+       previous.sa_handler == SIG_IGN)) {
     return;
   }
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   (void)sigemptyset(&action.sa_mask);
-  g_installed[index] =
-      sigaction(signal_number, &action, &g_previous[index]) == 0;
+  g_installed[signal_number] =
+      sigaction(signal_number, &action, &g_previous[signal_number]) == 0;
+}
+
+void take_ending(int signal_number) {
+  take(signal_number, end_by_signal, static_cast<int>(SA_RESETHAND));
+  if (signal_number > 0 && signal_number < kSignals) {
+    g_ending[signal_number] = g_installed[signal_number];
+  }
 }
 
 sigset_t handled_set() {
   sigset_t set;
   (void)sigemptyset(&set);
-  for (int signal_number : kHandled) (void)sigaddset(&set, signal_number);
+  for (int signal_number = 1; signal_number < kSignals; ++signal_number) {
+    if (g_installed[signal_number]) (void)sigaddset(&set, signal_number);
+  }
   return set;
 }
 
@@ -120,20 +150,27 @@ sigset_t handled_set() {
 
 InterruptHandling::InterruptHandling(bool color) {
   g_color = color ? 1 : 0;
-  for (std::size_t i = 0; i < kEndingCount; ++i) {
-    take(i, end_by_signal, static_cast<int>(SA_RESETHAND));
+  for (int signal_number : kEnding) take_ending(signal_number);
+#ifdef SIGRTMIN
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX;
+       ++signal_number) {
+    take_ending(signal_number);
   }
+#endif
   // Stopping and continuing change nothing but the colour.
   if (color) {
-    take(kStopIndex, stop_by_signal, 0);
-    take(kContinueIndex, show_color_again, SA_RESTART);
+    take(SIGTSTP, stop_by_signal, 0);
+    take(SIGCONT, show_color_again, SA_RESTART);
   }
 }
 
 InterruptHandling::~InterruptHandling() {
-  for (std::size_t i = 0; i < sizeof kHandled / sizeof(int); ++i) {
-    if (g_installed[i]) (void)sigaction(kHandled[i], &g_previous[i], nullptr);
-    g_installed[i] = false;
+  for (int signal_number = 1; signal_number < kSignals; ++signal_number) {
+    if (g_installed[signal_number]) {
+      (void)sigaction(signal_number, &g_previous[signal_number], nullptr);
+    }
+    g_installed[signal_number] = false;
+    g_ending[signal_number] = false;
   }
   g_color = 0;
 }
@@ -145,12 +182,12 @@ int remove_on_interrupt(const std::string& path) {
 void forget_on_interrupt(int slot) { g_removals.forget(slot); }
 
 void ignore_interrupts() {
-  for (std::size_t i = 0; i < kEndingCount; ++i) {
-    if (!g_installed[i]) continue;
+  for (int signal_number = 1; signal_number < kSignals; ++signal_number) {
+    if (!g_ending[signal_number]) continue;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     (void)sigemptyset(&ignore.sa_mask);
-    (void)sigaction(kHandled[i], &ignore, nullptr);
+    (void)sigaction(signal_number, &ignore, nullptr);
   }
 }
 

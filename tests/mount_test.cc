@@ -82,17 +82,20 @@ Mount writes_nothing() {
 }
 const Mount kNoWrites = writes_nothing();
 
-// As kSlowRename, with SIGINT, which a job in the background of a shell
-// ignores unless it is given back.
-Mount interrupted_while_renaming() {
+// As kSlowRename, with `signal` (its name for kill): SIGINT, which a job in
+// the background of a shell ignores unless it is given back, or a power
+// signal, which only a system's power daemon sends.
+Mount interrupted_while_renaming(const std::string& signal) {
   Mount mount = kSlowRename;
   mount.run =
       "env --default-signal=INT \"$0\" \"$@\" & pid=$!; "
       "for i in $(seq 500); do test -e BACK/RENAMING && break; sleep 0.01; "
-      "done; kill -INT $pid; wait $pid; status=$?; ";
+      "done; kill -" +
+      signal + " $pid; wait $pid; status=$?; ";
   return mount;
 }
-const Mount kInterruptedRename = interrupted_while_renaming();
+const Mount kInterruptedRename = interrupted_while_renaming("INT");
+const Mount kPowerSignalledRename = interrupted_while_renaming("PWR");
 
 // SRC seen again through ALIAS.
 const Mount kBind = {
@@ -206,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
                   {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
         MountCase{"InterruptedDuringTheRenames", &kInterruptedRename, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
+                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+        MountCase{"PowerSignalDuringTheRenames", &kPowerSignalledRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
                   {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
         // Every byte arrives, in order, however short the writes.

@@ -1020,6 +1020,51 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
 }
 #endif
 
+#ifdef __linux__
+// Every signal that would end the update and that it may catch, sent from
+// outside while its new files are being written: it ends as the signal
+// ends it, the old pair untouched and no new file left. The emulator of a
+// cross build keeps the faults and the real-time signals for itself.
+TEST_F(ProgramTest, EveryEndingSignalKeepsTheOldPair) {
+  std::vector<int> signals = {SIGPWR,  SIGIO,   SIGSYS,    SIGTRAP, SIGQUIT,
+                              SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  if (kUpdateCommand.size() == 1) {
+    for (int fault : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGRTMIN,
+                      SIGRTMIN + 5, SIGRTMAX}) {
+      signals.push_back(fault);
+    }
+  }
+  for (int signal_number : signals) {
+    SCOPED_TRACE(std::string(strsignal(signal_number)));
+    write_file(dir_.file("A.ASC"), kStaleAscii);
+    write_file(dir_.file("A.ANS"), kStaleAnsi);
+    // No core file either: the folder must hold what it held.
+    std::vector<std::string> argv =
+        with_update({"/dev/stdin", "A.ASC", "A.ANS"});
+    argv.insert(argv.begin(),
+                {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""});
+    ProgramRun result =
+        interrupt(argv, signal_number, false, [this](LiveProgram&) {
+          for (int i = 0; i < 1000; ++i) {
+            for (const std::string& name : files()) {
+              if (name.rfind(".A.ASC.new-", 0) == 0) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          return false;
+        });
+    EXPECT_EQ(result.status, 128 + signal_number);
+    EXPECT_TRUE(file("A.ASC") == kStaleAscii)
+        << "the old ASCII bulletin changed";
+    EXPECT_TRUE(file("A.ANS") == kStaleAnsi) << "the old ANSI bulletin changed";
+    EXPECT_EQ(files(), kPair) << "a new file was left behind";
+  }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Updates, UpdateTest,
                          ::testing::ValuesIn(update_cases()), CaseName());
 

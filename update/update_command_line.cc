@@ -67,8 +67,9 @@ constexpr std::string_view kHelpRest =
     "  5  another update held the bulletins for the whole wait\n"
     "In every case but 0 the old bulletins were kept. An interrupt during\n"
     "the renames takes effect after them, with status 0. A run killed\n"
-    "outright during the renames (SIGKILL, a power cut) may leave some\n"
-    "bulletins new and some old; the next run finishes the renames first.\n";
+    "outright during the renames (SIGKILL, a power cut, a fault of its\n"
+    "own) may leave some bulletins new and some old; the next run finishes\n"
+    "the renames first.\n";
 
 constexpr std::string_view kVersionText =
     "korvant-update (KORVANT) " KORVANT_VERSION "\n" KORVANT_LICENCE_TEXT;
