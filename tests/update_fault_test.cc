@@ -5,6 +5,7 @@
 // while the commit was under way, which the next run finishes and tells.
 // Either way the next run leaves no temporary file behind.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -281,6 +282,34 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
     EXPECT_EQ(log[at + 1], "sync_folder " + to.substr(0, to.rfind('/') + 1));
   }
   EXPECT_EQ(renames, 3);
+}
+
+// A power cut right after the record is written must find every new file
+// that it names: each folder that holds one, a web root elsewhere
+// included, is synced before the record is made.
+TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), kEcholist);
+  for (const char* folder : {"ONE", "TWO", "WEB"}) {
+    std::filesystem::create_directory(system_path(dir.file(folder)));
+  }
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.ascii = dir.file("ONE/A.ASC");
+  request.ansi = dir.file("TWO/A.ANS");
+  request.html = dir.file("WEB/A.HTM");
+  FaultyFiles files;
+  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  const std::vector<std::string>& log = files.log();
+  auto record = std::find(log.begin(), log.end(),
+                          "create " + dir.file("ONE/.A.ASC.commit"));
+  ASSERT_NE(record, log.end()) << "no record was made";
+  for (const char* folder : {"ONE", "TWO", "WEB"}) {
+    EXPECT_NE(
+        std::find(log.begin(), record, "sync_folder " + dir.file(folder) + "/"),
+        record)
+        << folder << " was not synced before the record";
+  }
 }
 
 // A folder that holds the list and an earlier night's five files, and a

@@ -1,5 +1,6 @@
 #include "update/update_transaction.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "console/interrupts.h"
@@ -83,6 +84,26 @@ std::string journal_text(const std::vector<StagedFile*>& staged) {
     text += '\0';
   }
   return text + '\0';
+}
+
+// Syncs each folder that holds a new file, once: 0, or the first error
+// with its folder in `failed`.
+int sync_staged_folders(UpdateFiles& files,
+                        const std::vector<StagedFile*>& staged,
+                        std::string& failed) {
+  std::vector<std::string> synced;
+  for (const StagedFile* file : staged) {
+    std::string folder = folder_to_open(file->path());
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) {
+      continue;
+    }
+    if (int error = files.sync_folder(folder)) {
+      failed = folder;
+      return error;
+    }
+    synced.push_back(folder);
+  }
+  return 0;
 }
 
 // Readable by all whatever the umask, and the ASCII bulletin's owner's
@@ -364,6 +385,13 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
     }
   }
   if (several) {
+    // The record may send the next run to finish the renames only once
+    // every new file's name, not only its bytes, is on the disk.
+    std::string folder;
+    if (int error = sync_staged_folders(files, staged, folder)) {
+      drop_backups();
+      return kept_system_failure(files, kCannotReadOrWrite, folder, error);
+    }
     int error = write_journal(files, journal, journal_text(staged),
                               staged[0]->target());
     if (error != 0) {
