@@ -852,6 +852,18 @@ std::vector<UpdateCase> update_cases() {
                          "name"),
                  Holds::kOld, Holds::kOld,
                  {"A.ANS", "A.ASC", "A.U8", "A.UAN", "LIST"}},
+      // The update's own hidden files are no outputs: renamed over one,
+      // a page would go with it.
+      UpdateCase{"PageNamedAsTheRecord", old_stale_pair, small,
+                 {"--html", ".A.ASC.commit", "LIST", "A.ASC", "A.ANS"},
+                 2, kept(".A.ASC.commit: is a file that korvant-update keeps "
+                         "for itself"),
+                 Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"PageNamedAsANewFile", old_stale_pair, small,
+                 {"--html", "./.A.ANS.new-abcdef", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("./.A.ANS.new-abcdef: is a file that korvant-update "
+                         "keeps for itself"),
+                 Holds::kOld, Holds::kOld, kOldPair},
       // A link in a folder of its own is followed from that folder.
       UpdateCase{"RelativeLinkFromAFolder",
                  [](const ScratchDir& dir) {

@@ -46,6 +46,48 @@ std::vector<Target> named_targets(const UpdateRequest& request,
   return targets;
 }
 
+// True when `a` and `b` are names in one folder, however each spells it.
+bool same_folder(UpdateFiles& files, const std::string& a,
+                 const std::string& b) {
+  FileStatus first;
+  FileStatus second;
+  return files.status(folder_to_open(a), first) == 0 &&
+         files.status(folder_to_open(b), second) == 0 &&
+         first.kind == FileKind::kFolder && second.kind == FileKind::kFolder &&
+         first.identity.device == second.identity.device &&
+         first.identity.file == second.identity.file;
+}
+
+// True when `name` is a hidden file of `kind` beside `bulletin`.
+bool is_sibling_name(const std::string& name, const std::string& bulletin,
+                     SiblingKind kind) {
+  std::string prefix = name_part(sibling_prefix(bulletin, kind));
+  return name.size() == prefix.size() + kTagLength &&
+         name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// True when `target` names a file that the update keeps for itself: the
+// record of a commit, or a new or saved file beside one of the targets.
+// Renamed over one of them, it would be removed with it.
+bool is_own_file(UpdateFiles& files, const Target& target,
+                 const std::vector<Target>& targets) {
+  std::string name = name_part(target.path);
+  const std::string& ascii = targets.front().path;
+  if (name == name_part(journal_name(ascii)) &&
+      same_folder(files, target.path, ascii)) {
+    return true;
+  }
+  for (const Target& other : targets) {
+    for (SiblingKind kind : {SiblingKind::kNew, SiblingKind::kOld}) {
+      if (is_sibling_name(name, other.path, kind) &&
+          same_folder(files, target.path, other.path)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Looks at every bulletin as it stands now, and refuses one that is not
 // safe to replace, or is the echolist, the lock or another bulletin.
 // Without the `lock`, before it is taken, a crashed run's files may still
@@ -54,10 +96,18 @@ std::optional<UpdateResult> check_targets(UpdateFiles& files,
                                           const FileIdentity& echolist,
                                           const FileIdentity* lock,
                                           std::vector<Target>& targets) {
+  // Each name as it resolves, to know the hidden files beside each one.
+  std::vector<Target> resolved = targets;
+  for (Target& target : resolved)
+    (void)resolve_target(files, target.named, target);
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Target& target = targets[i];
     if (auto refused = resolve_target(files, target.named, target)) {
       return refused;
+    }
+    if (is_own_file(files, target, resolved)) {
+      return kept_failure(kCannotOpen, target.named,
+                          "is a file that korvant-update keeps for itself");
     }
     if (auto refused = refuse_unsafe_target(files, target, lock != nullptr)) {
       return refused;
