@@ -1032,6 +1032,23 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
 }
 #endif
 
+// A download renamed into place while the update waits for the lock is
+// the list it reads once it holds the lock, not the one it found first.
+TEST_F(ProgramTest, ReadsTheListThatStandsOnceItHoldsTheLock) {
+  write_file(dir_.file("LIST"), large_listing().echolist);
+  int lock = hold_lock("A.ASC.lock");
+  LiveProgram waiting(with_update({"--wait", "30", "LIST", "A.ASC", "A.ANS"}),
+                      dir_.path(), false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  write_file(dir_.file("LIST.NEW"), kEcholist);
+  fs::rename(dir_.file("LIST.NEW"), dir_.file("LIST"));
+  ::close(lock);
+  ProgramRun result = waiting.finish();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(file("A.ASC") == kAsciiBulletin) << "not the new list's";
+  EXPECT_TRUE(file("A.ANS") == kAnsiBulletin) << "not the new list's";
+}
+
 #ifdef __linux__
 // Every signal that would end the update and that it may catch, sent from
 // outside while its new files are being written: it ends as the signal

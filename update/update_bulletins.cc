@@ -297,6 +297,18 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     report.result = *refused;
     return report;
   }
+  // A list renamed into place while the run waited for the lock (a
+  // download that finished meanwhile) is the one that stands now, and the
+  // one to read.
+  if (list_before) {
+    list_before = list_status(files, request.echolist);
+    if (!echolist.open(request.echolist)) {
+      report.result = kept_failure(kCannotOpen, request.echolist,
+                                   system_error_text(echolist.error()));
+      return report;
+    }
+    source = echolist.identity();
+  }
   UpdateResult recovered =
       recover(files, journal_name(targets[0].path), targets);
   if (recovered.status != kSuccess) {

@@ -178,7 +178,8 @@ class ProgramTest : public ::testing::Test {
   // Holds the lock file `name` in the scratch folder as another update
   // would, until the descriptor returned is closed.
   int hold_lock(const std::string& name) const {
-    int lock = ::open(dir_.file(name).c_str(), O_RDONLY | O_CREAT, 0644);
+    int lock =
+        ::open(dir_.file(name).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     EXPECT_GE(lock, 0) << name;
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << name;
     return lock;
