@@ -387,6 +387,12 @@ Listing empty() { return Listing{}; }
 Listing cut_mid_line() {
   return Listing{kEcholist.substr(0, kEcholist.size() - 3), "", "", ""};
 }
+// The fixture with every CR LF a CR alone, as an old Macintosh writes it.
+Listing cr_alone() {
+  std::string list = kEcholist;
+  list.erase(std::remove(list.begin(), list.end(), '\n'), list.end());
+  return Listing{list, "", "", ""};
+}
 Listing html() {
   return Listing{"<html><body>502 Bad Gateway</body></html>\r\n", "", "", ""};
 }
@@ -572,6 +578,11 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"ListCutMidLine", old_stale_pair, cut_mid_line,
                  {"LIST", "A.ASC", "A.ANS"},
                  4, kept("LIST: the new list's last line has no end"),
+                 Holds::kOld, Holds::kOld, kPair},
+      UpdateCase{"ListOfCrAlone", old_stale_pair, cr_alone,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 4, kept("LIST: the new list's lines end in CR alone, with "
+                         "no LF"),
                  Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"CutOffListForced", old_large_pair, cut_off,
                  {"--force", "LIST", "A.ASC", "A.ANS"}, 0, "",

@@ -1,5 +1,6 @@
 #include "update/update_bulletins.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -165,6 +166,25 @@ std::optional<FileStatus> list_status(UpdateFiles& files,
   return list.old;
 }
 
+// True when the start of the list at `path` has CRs and no LF: lines that
+// end in CR alone, as an old Macintosh wrote them, make one line of the
+// whole list. Only a list that would be refused is looked at again.
+bool lines_end_in_cr_alone(UpdateFiles& files, const std::string& path) {
+  constexpr std::size_t kLook = 1 << 16;
+  FileHandle handle = -1;
+  if (files.open_read(path, handle) != 0) return false;
+  std::unique_ptr<char[]> block(new char[kLook]);
+  std::size_t have = 0;
+  for (std::size_t got = 1; have < kLook && got > 0; have += got) {
+    if (files.read(handle, block.get() + have, kLook - have, got) != 0) break;
+  }
+  (void)files.close(handle);
+  const char* start = block.get();
+  const char* end = std::find(start, start + have, '\x1A');
+  return std::find(start, end, '\r') != end &&
+         std::find(start, end, '\n') == end;
+}
+
 bool changed(const std::optional<FileStatus>& before,
              const std::optional<FileStatus>& after) {
   if (!before || !after) return before.has_value() != after.has_value();
@@ -254,6 +274,9 @@ UpdateResult replace(Console& console, InputFile& echolist,
     return *broken;
   }
   list.changed = changed(list_before, list_status(files, request.echolist));
+  if (list_before && (list.entries == 0 || !list.last_line_ended)) {
+    list.cr_alone = lines_end_in_cr_alone(files, request.echolist);
+  }
   if (auto refused = refuse_incomplete(list, request.force)) return *refused;
 
   // A bulletin that would not change keeps its time, so the board does not

@@ -25,6 +25,9 @@ std::optional<UpdateResult> refuse_incomplete(const NewList& list, bool force) {
   if (list.changed) {
     return refuse("the new list changed while it was read");
   }
+  if (list.cr_alone) {
+    return refuse("the new list's lines end in CR alone, with no LF");
+  }
   if (!list.last_line_ended) {
     return refuse("the new list's last line has no end");
   }

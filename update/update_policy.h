@@ -23,8 +23,9 @@ constexpr std::string_view kIncompleteRule =
     "A new list looks incomplete when its body has no entry line, or fewer\n"
     "than half the entry lines of the ASCII bulletin it would replace, when\n"
     "its last line has no end (no LF before the end of the file or 0x1A),\n"
-    "or when it changed while it was read, as a download still arriving\n"
-    "does. --force puts it in place all the same.\n";
+    "when its lines end in CR alone, or when it changed while it was read,\n"
+    "as a download still arriving does. --force puts it in place all the\n"
+    "same.\n";
 
 // What the conversion found out about the new list.
 struct NewList {
@@ -32,6 +33,7 @@ struct NewList {
   std::uint64_t entries = 0;                 // entry lines of its body
   bool last_line_ended = true;               // its last line has its LF
   bool changed = false;                      // it changed while it was read
+  bool cr_alone = false;                     // its lines end in CR, no LF
   std::optional<std::uint64_t> old_entries;  // the old ASCII bulletin's
   std::string old_bulletin;                  // that bulletin's name
 };
