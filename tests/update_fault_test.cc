@@ -20,6 +20,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "console/console.h"
@@ -375,6 +376,23 @@ class FailedRenameTest : public UpdateFilesTest,
 // not yet needed included, and the line names the file and its reason in
 // the usual form.
 TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
+  namespace fs = std::filesystem;
+  // Yesterday's files as the board keeps them: their time, their mode and,
+  // where the test may give them away, the board user's.
+  const std::vector<std::string> names = {"A.ASC", "A.ANS", "A.U8", "A.UAN",
+                                          "A.HTM"};
+  const auto yesterday = std::chrono::time_point_cast<std::chrono::seconds>(
+      fs::last_write_time(system_path(dir_.file("A.ASC"))) -
+      std::chrono::hours(24));
+  for (const std::string& name : names) {
+    fs::last_write_time(system_path(dir_.file(name)), yesterday);
+#ifndef _WIN32
+    ASSERT_EQ(::chmod(dir_.file(name).c_str(), 0640), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(dir_.file(name).c_str(), 65534, 65534), 0);
+    }
+#endif
+  }
   FaultyFiles files;
   const std::string page = dir_.file(GetParam().fails);
   bool links = GetParam().links;
@@ -391,6 +409,19 @@ TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
             page + ": " + system_error_text(io_error_code()) + kKeptWords);
   expect_old_files();
   EXPECT_EQ(hidden(), std::vector<std::string>{});
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::last_write_time(system_path(dir_.file(name))) == yesterday)
+        << "the old file came back with a new time";
+#ifndef _WIN32
+    struct stat info {};
+    ASSERT_EQ(::stat(dir_.file(name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(info.st_uid, 65534u);
+    }
+#endif
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -67,6 +67,9 @@ class UpdateFiles {
   // run may set them.
   virtual int take_owner_and_mode(FileHandle handle,
                                   const FileStatus& like) = 0;
+  // Gives the open file `like`'s time of last change: a copy that stands
+  // in for the old file keeps it.
+  virtual int keep_time(FileHandle handle, const FileStatus& like) = 0;
   // Puts the file's bytes on the disk itself.
   virtual int sync(FileHandle handle) = 0;
   // Closes the file; a late write error shows here.

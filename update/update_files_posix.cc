@@ -147,6 +147,14 @@ class PosixUpdateFiles : public UpdateFiles {
     return result_of(::fchmod(handle, static_cast<mode_t>(like.mode)));
   }
 
+  int keep_time(FileHandle handle, const FileStatus& like) override {
+    struct timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(like.modified / 1000000000);
+    times[1].tv_nsec = static_cast<long>(like.modified % 1000000000);
+    return result_of(::futimens(handle, times));
+  }
+
   int sync(FileHandle handle) override { return result_of(::fsync(handle)); }
 
   int close(FileHandle handle) override {

@@ -123,6 +123,16 @@ class WindowsUpdateFiles : public UpdateFiles {
   // A new file takes its folder's permissions, as a replaced one had.
   int take_owner_and_mode(FileHandle, const FileStatus&) override { return 0; }
 
+  int keep_time(FileHandle handle, const FileStatus& like) override {
+    auto ticks = static_cast<std::uint64_t>(like.modified / 100);
+    FILETIME time{};
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return SetFileTime(at(handle), nullptr, nullptr, &time) != 0
+               ? 0
+               : last_error();
+  }
+
   int sync(FileHandle handle) override {
     return FlushFileBuffers(at(handle)) != 0 ? 0 : last_error();
   }

@@ -34,9 +34,11 @@ constexpr KindWords kNotReplaced[] = {
      "is not a regular file; korvant-update replaces regular files only"},
 };
 
-// Copies the file at `from` to the new name `to`, bytes on the disk.
+// Copies the old file `from`, as `old` tells of it, to the new name `to`,
+// bytes on the disk: with its mode, its owner and group where the run may
+// set them, and its time, so that the copy put back is the old file.
 int copy_file(UpdateFiles& files, const std::string& from,
-              const std::string& to) {
+              const FileStatus& old, const std::string& to) {
   FileHandle in = -1;
   FileHandle out = -1;
   int error = files.open_read(from, in);
@@ -46,12 +48,14 @@ int copy_file(UpdateFiles& files, const std::string& from,
     (void)files.close(in);
     return error;
   }
+  error = files.take_owner_and_mode(out, old);
   std::unique_ptr<char[]> block(new char[kBlock]);
   for (std::size_t got = 1; error == 0 && got > 0;) {
     error = files.read(in, block.get(), kBlock, got);
     if (error == 0 && got > 0) error = files.write(out, block.get(), got);
   }
   (void)files.close(in);
+  if (error == 0) error = files.keep_time(out, old);
   if (error == 0) error = files.sync(out);
   int closed = files.close(out);
   if (error == 0) error = closed;
@@ -68,7 +72,7 @@ int save_old(UpdateFiles& files, const Target& target, std::string& backup) {
     error = files.link(target.path, backup);
     if (error == 0) return 0;
     if (files.name_taken(error)) continue;
-    error = copy_file(files, target.path, backup);
+    error = copy_file(files, target.path, target.old, backup);
     if (!files.name_taken(error)) break;
   }
   if (error != 0) backup.clear();

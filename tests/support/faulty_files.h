@@ -83,6 +83,10 @@ class FaultyFiles : public UpdateFiles {
     if (int e = fault("take_owner_and_mode " + name_of(handle))) return e;
     return real().take_owner_and_mode(handle, like);
   }
+  int keep_time(FileHandle handle, const FileStatus& like) override {
+    if (int e = fault("keep_time " + name_of(handle))) return e;
+    return real().keep_time(handle, like);
+  }
   int sync(FileHandle handle) override {
     if (int e = fault("sync " + name_of(handle))) return e;
     return real().sync(handle);
