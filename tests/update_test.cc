@@ -1043,6 +1043,7 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
 }
 #endif
 
+#ifndef _WIN32
 // A download renamed into place while the update waits for the lock is
 // the list it reads once it holds the lock, not the one it found first.
 TEST_F(ProgramTest, ReadsTheListThatStandsOnceItHoldsTheLock) {
@@ -1059,6 +1060,7 @@ TEST_F(ProgramTest, ReadsTheListThatStandsOnceItHoldsTheLock) {
   EXPECT_TRUE(file("A.ASC") == kAsciiBulletin) << "not the new list's";
   EXPECT_TRUE(file("A.ANS") == kAnsiBulletin) << "not the new list's";
 }
+#endif
 
 #ifdef __linux__
 // Every signal that would end the update and that it may catch, sent from
