@@ -24,10 +24,22 @@ bool is_transient(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
+// A FILETIME counts 100 ns ticks from 1601, which in nanoseconds would not
+// fit 64 bits; the status counts them from 1970, as on POSIX systems.
+constexpr std::int64_t kTicksBefore1970 = 116444736000000000;
+
 std::int64_t nanoseconds(const FILETIME& time) {
   std::uint64_t ticks =
       (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-  return static_cast<std::int64_t>(ticks) * 100;
+  return (static_cast<std::int64_t>(ticks) - kTicksBefore1970) * 100;
+}
+
+FILETIME file_time(std::int64_t nanoseconds) {
+  auto ticks = static_cast<std::uint64_t>(nanoseconds / 100 + kTicksBefore1970);
+  FILETIME time{};
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return time;
 }
 
 FileStatus status_of(HANDLE handle) {
@@ -124,13 +136,9 @@ class WindowsUpdateFiles : public UpdateFiles {
   int take_owner_and_mode(FileHandle, const FileStatus&) override { return 0; }
 
   int keep_time(FileHandle handle, const FileStatus& like) override {
-    auto ticks = static_cast<std::uint64_t>(like.modified / 100);
-    FILETIME time{};
-    time.dwLowDateTime = static_cast<DWORD>(ticks);
-    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return SetFileTime(at(handle), nullptr, nullptr, &time) != 0
-               ? 0
-               : last_error();
+    FILETIME time = file_time(like.modified);
+    return SetFileTime(at(handle), nullptr, nullptr, &time) != 0 ? 0
+                                                                 : last_error();
   }
 
   int sync(FileHandle handle) override {
