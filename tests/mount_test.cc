@@ -71,6 +71,11 @@ Mount through_fuse(const std::string& settings) {
       "umount CI; wait; "};
 }
 
+// A share that keeps no modes: every file has the one it was made with,
+// here 0644, yesterday's bulletins too.
+const Mount kNoModes = through_fuse(
+    "umask 022; chmod 644 BACK/A.ASC BACK/A.ANS; CASEFOLD_NO_MODES=1");
+
 // A share that takes at most 1,000 bytes a write, and a broken one whose
 // writes take nothing; a program that loops on either never ends, so it
 // is given 20 seconds.
@@ -214,6 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"PowerSignalDuringTheRenames", &kPowerSignalledRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
                   {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+        // A mode that cannot be set but is there already is no failure.
+        MountCase{"ModesCannotBeSetForUpdate", &kNoModes, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  0, "", "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
         // Every byte arrives, in order, however short the writes.
         MountCase{"ShortWrites", &kShortWrites, false,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},

@@ -144,7 +144,15 @@ class PosixUpdateFiles : public UpdateFiles {
       int group_only = ::fchown(handle, static_cast<uid_t>(-1), group);
       (void)group_only;
     }
-    return result_of(::fchmod(handle, static_cast<mode_t>(like.mode)));
+    if (::fchmod(handle, static_cast<mode_t>(like.mode)) == 0) return 0;
+    int error = errno;
+    // A file system that keeps no modes (a FAT or SMB share) refuses to
+    // change one; a file that has the mode asked for needs no change.
+    if (::fstat(handle, &mine) == 0 &&
+        static_cast<std::uint32_t>(mine.st_mode & 07777) == like.mode) {
+      return 0;
+    }
+    return error;
   }
 
   int keep_time(FileHandle handle, const FileStatus& like) override {

@@ -14,7 +14,8 @@ interrupt a program in the middle of its renames. When CASEFOLD_WRITE_LIMIT
 is set, a write takes at most that many bytes, as a share that writes short
 does; at 0 it takes none, as a broken one. CASEFOLD_READ_LIMIT likewise
 cuts each read. Either way the kernel hands the short count to the program
-as it is (direct I/O), not over its page cache."""
+as it is (direct I/O), not over its page cache. When CASEFOLD_NO_MODES is
+set, a change of mode is refused, as a share that keeps none does."""
 
 import errno
 import os
@@ -107,6 +108,8 @@ class CaseFolding(Operations):
         os.link(self._real(source), self._real(target))
 
     def chmod(self, path, mode):
+        if os.environ.get("CASEFOLD_NO_MODES") is not None:
+            raise FuseOSError(errno.EPERM)
         os.chmod(self._real(path), mode)
 
     def chown(self, path, uid, gid):
