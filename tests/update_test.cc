@@ -1043,6 +1043,27 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
 }
 #endif
 
+#ifdef _WIN32
+// A page that a reader holds open, sharing reading only, as a web server
+// may: the update waits for it, as for a bulletin the BBS shows, and puts
+// the new page in place once it is let go.
+TEST_F(ProgramTest, WaitsForAPageThatAReaderHolds) {
+  write_file(dir_.file("A.HTM"), "yesterday");
+  HANDLE page =
+      CreateFileW(system_path(dir_.file("A.HTM")).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(page, INVALID_HANDLE_VALUE);
+  std::thread reader([page] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    CloseHandle(page);
+  });
+  ProgramRun result = run_update({"--html", "A.HTM", "LIST", "A.ASC"});
+  reader.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(file("A.HTM").rfind("<!DOCTYPE html>", 0), 0u);
+}
+#endif
+
 #ifndef _WIN32
 // A download renamed into place while the update waits for the lock is
 // the list it reads once it holds the lock, not the one it found first.

@@ -93,11 +93,21 @@ class WindowsUpdateFiles : public UpdateFiles {
     return open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, handle);
   }
 
+  // A bulletin or page that the BBS or the web server has open is waited
+  // for, as its rename is.
   int probe_write(const std::string& path) override {
-    FileHandle handle = -1;
-    int error = open(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, handle);
-    if (error == 0) (void)close(handle);
-    return error;
+    for (int attempt = 1;; ++attempt) {
+      FileHandle handle = -1;
+      int error = open(path, GENERIC_WRITE, kShareAll, OPEN_EXISTING, handle);
+      if (error == 0) {
+        (void)close(handle);
+        return 0;
+      }
+      if (!is_transient(static_cast<DWORD>(error)) || attempt == kRenameTries) {
+        return error;
+      }
+      Sleep(kRenamePauseMs);
+    }
   }
 
   // Shares deleting, as an interrupt may remove it while it is written.
