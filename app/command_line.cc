@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/version.h"
 #include "bulletin/create_bulletins.h"
 #include "bulletin/failure_report.h"
 #include "console/closing_message.h"
+#include "io/version.h"
 
 namespace korvant {
 namespace {

@@ -1,6 +1,6 @@
 #include "console/closing_message.h"
 
-#include "app/version.h"
+#include "io/version.h"
 
 namespace korvant {
 

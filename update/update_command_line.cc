@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/version.h"
 #include "console/closing_message.h"
 #include "console/console.h"
+#include "io/version.h"
 #include "update/update_bulletins.h"
 #include "update/update_policy.h"
 
