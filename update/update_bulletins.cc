@@ -227,10 +227,11 @@ std::optional<UpdateResult> convert(
         break;
     }
   }
+  bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
-  FanOutSink ansi(ansi_sinks);
-  RunReport report = run_conversion(console, echolist, &ascii,
-                                    ansi_sinks.empty() ? nullptr : &ansi);
+  FanOutSink ansi(std::move(ansi_sinks));
+  RunReport report =
+      run_conversion(console, echolist, &ascii, with_ansi ? &ansi : nullptr);
   list.entries = report.conversion.entry_lines;
   list.last_line_ended = report.conversion.last_line_ended;
   if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
