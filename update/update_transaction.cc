@@ -142,7 +142,7 @@ int read_journal(UpdateFiles& files, const std::string& journal,
   std::unique_ptr<char[]> block(new char[kBlock]);
   for (std::size_t got = 1; error == 0 && got > 0;) {
     error = files.read(handle, block.get(), kBlock, got);
-    text.append(block.get(), got);
+    if (error == 0) text.append(block.get(), got);
     if (text.size() > kJournalLimit) break;
   }
   (void)files.close(handle);
