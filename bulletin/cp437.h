@@ -25,12 +25,6 @@ char32_t cp437_character(unsigned char byte);
 // cp437_character(byte) in UTF-8.
 const Utf8Glyph& cp437_utf8(unsigned char byte);
 
-// Appends `byte`'s character in UTF-8 to `out`.
-inline void append_utf8(std::string& out, unsigned char byte) {
-  const Utf8Glyph& glyph = cp437_utf8(byte);
-  out.append(glyph.bytes, glyph.size);
-}
-
 }  // namespace korvant
 
 #endif  // KORVANT_BULLETIN_CP437_H_
