@@ -117,10 +117,6 @@ class UpdateFileSource : public ByteSource {
 // The system's own file calls.
 UpdateFiles& system_update_files();
 
-// The error code that says a file operation is not permitted, as the
-// double's failures use it.
-int io_error_code();
-
 }  // namespace korvant
 
 #endif  // KORVANT_UPDATE_UPDATE_FILES_H_

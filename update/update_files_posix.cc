@@ -248,6 +248,4 @@ UpdateFiles& system_update_files() {
   return files;
 }
 
-int io_error_code() { return EIO; }
-
 }  // namespace korvant

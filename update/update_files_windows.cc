@@ -266,6 +266,4 @@ UpdateFiles& system_update_files() {
   return files;
 }
 
-int io_error_code() { return ERROR_IO_DEVICE; }
-
 }  // namespace korvant

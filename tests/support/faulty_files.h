@@ -5,6 +5,7 @@
 #define KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,7 +14,21 @@
 
 #include "update/update_files.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace korvant::test {
+
+// The system's error code of a failed read or write of a device, which the
+// double's failures give.
+inline int io_error_code() {
+#ifdef _WIN32
+  return ERROR_IO_DEVICE;
+#else
+  return EIO;
+#endif
+}
 
 // What happens at the chosen call.
 enum class Fault {
