@@ -112,14 +112,11 @@ bool HtmlPageSink::close() {
   return target_.close() && sent;
 }
 
-// The head and the tail are longer than kRoom, so they are sent as they
-// come.
+// Every literal goes through the buffer: one that would not fit in what
+// is left sends what is held first. The head, the longest, fits whole.
 void HtmlPageSink::put(std::string_view text) {
+  static_assert(kHead.size() <= kBuffer, "the head must fit the buffer");
   if (used_ + text.size() > kBuffer + kRoom) send();
-  if (text.size() > kBuffer) {
-    if (!failed_ && !target_.write(text.data(), text.size())) failed_ = true;
-    return;
-  }
   std::memcpy(buffer_.get() + used_, text.data(), text.size());
   used_ += text.size();
 }
