@@ -108,7 +108,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     return Pair::kMixed;
   }
 
-  // The hidden files in the folder: temporaries, backups, the note.
+  // The hidden files in the folder: temporaries, backups, the record.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
     for (const auto& entry :
@@ -154,10 +154,10 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
     SCOPED_TRACE("fault at call " + std::to_string(at) + ": " + call);
     Pair after = pair();
 #ifndef _WIN32
-    struct stat note {};
-    if (::stat(file(".A.ASC.commit").c_str(), &note) == 0 &&
-        c.fault == Fault::kCrash && note.st_size > 0) {
-      EXPECT_EQ(note.st_mode & 0777, 0644u) << "the note is not readable";
+    struct stat record {};
+    if (::stat(file(".A.ASC.commit").c_str(), &record) == 0 &&
+        c.fault == Fault::kCrash && record.st_size > 0) {
+      EXPECT_EQ(record.st_mode & 0777, 0644u) << "the record is not readable";
     }
 #endif
     if (c.fault == Fault::kFail) {

@@ -16,7 +16,7 @@ TEST(UpdateNamesTest, SiblingsAreHiddenBesideTheBulletin) {
   EXPECT_EQ(sibling_name("24.ASC", SiblingKind::kOld, 31),
             ".24.ASC.old-v00000");
   EXPECT_EQ(lock_name("/bbs/gen/24.ASC"), "/bbs/gen/24.ASC.lock");
-  EXPECT_EQ(journal_name("/bbs/gen/24.ASC"), "/bbs/gen/.24.ASC.commit");
+  EXPECT_EQ(record_name("/bbs/gen/24.ASC"), "/bbs/gen/.24.ASC.commit");
 }
 
 TEST(UpdateNamesTest, EveryNameFitsWhateverTheBulletinsLength) {
@@ -29,7 +29,7 @@ TEST(UpdateNamesTest, EveryNameFitsWhateverTheBulletinsLength) {
     }
     std::string names[] = {sibling_name("d/" + name, SiblingKind::kNew, 12345),
                            sibling_name("d/" + name, SiblingKind::kOld, 12345),
-                           lock_name("d/" + name), journal_name("d/" + name)};
+                           lock_name("d/" + name), record_name("d/" + name)};
     for (const std::string& made : names) {
       SCOPED_TRACE(made);
       ASSERT_EQ(made.compare(0, 2, "d/"), 0);
@@ -57,7 +57,7 @@ TEST(UpdateNamesTest, EveryNameFitsWhateverTheBulletinsLength) {
 TEST(UpdateNamesTest, ALongNameIsCutBeforeACharacterAndKeepsItsHash) {
   const std::string plain(300, 'x');
   EXPECT_EQ(lock_name(plain), std::string(241, 'x') + "~5f831079.lock");
-  EXPECT_EQ(journal_name("d/" + plain),
+  EXPECT_EQ(record_name("d/" + plain),
             "d/." + std::string(238, 'x') + "~5f831079.commit");
   // The cut would fall after the first or the second byte of the euro
   // sign's three: the whole sign goes.

@@ -444,7 +444,7 @@ void expect_linked_into_text_folder(const ScratchDir& dir) {
 
 // What a crash between the two renames leaves: the new ASCII bulletin in
 // place, the new ANSI one beside the old, the old ASCII one kept and the
-// note that the commit had begun.
+// record that the commit had begun.
 void cut_between_renames(const ScratchDir& dir) {
   write_file(dir.file("A.ASC"), kAsciiBulletin);
   write_file(dir.file("A.ANS"), kStaleAnsi);

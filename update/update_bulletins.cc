@@ -74,7 +74,7 @@ bool is_own_file(UpdateFiles& files, const Target& target,
                  const std::vector<Target>& targets) {
   std::string name = name_part(target.path);
   const std::string& ascii = targets.front().path;
-  if (name == name_part(journal_name(ascii)) &&
+  if (name == name_part(record_name(ascii)) &&
       same_folder(files, target.path, ascii)) {
     return true;
   }
@@ -288,7 +288,7 @@ UpdateResult replace(Console& console, InputFile& echolist,
   }
   InterruptHold hold;
   UpdateResult result =
-      commit(files, changed_files, journal_name(targets[0].path));
+      commit(files, changed_files, record_name(targets[0].path));
   // Once the new files are in place, an interrupt that waited has nothing
   // left to stop, and the status says the truth: they are in place.
   if (result.status == kSuccess) ignore_interrupts();
@@ -334,7 +334,7 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     source = echolist.identity();
   }
   UpdateResult recovered =
-      recover(files, journal_name(targets[0].path), targets);
+      recover(files, record_name(targets[0].path), targets);
   if (recovered.status != kSuccess) {
     report.result = recovered;
     return report;

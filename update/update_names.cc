@@ -100,7 +100,7 @@ std::string lock_name(const std::string& ascii_bulletin) {
          fitted("", name_part(ascii_bulletin), ".lock");
 }
 
-std::string journal_name(const std::string& ascii_bulletin) {
+std::string record_name(const std::string& ascii_bulletin) {
   return folder_part(ascii_bulletin) +
          fitted(".", name_part(ascii_bulletin), ".commit");
 }

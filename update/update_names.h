@@ -48,9 +48,9 @@ constexpr std::size_t kTagLength = 6;
 // `ASCII-BULLETIN.lock`, shortened where that would not fit.
 std::string lock_name(const std::string& ascii_bulletin);
 
-// The note that a commit has begun, beside the ASCII bulletin: it lists
+// The record that a commit has begun, beside the ASCII bulletin: it lists
 // the bulletins, so that a run after a crash can finish the commit.
-std::string journal_name(const std::string& ascii_bulletin);
+std::string record_name(const std::string& ascii_bulletin);
 
 // A random tag for a sibling's name.
 std::uint32_t random_tag();

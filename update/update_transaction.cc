@@ -13,8 +13,8 @@ namespace {
 constexpr int kLinkHops = 40;
 constexpr int kNameTries = 100;
 constexpr std::size_t kBlock = 1 << 16;
-// A note longer than this was not written by an update.
-constexpr std::uint64_t kJournalLimit = 1 << 20;
+// A record longer than this was not written by an update.
+constexpr std::uint64_t kRecordLimit = 1 << 20;
 
 struct KindWords {
   FileKind kind;
@@ -79,9 +79,9 @@ int save_old(UpdateFiles& files, const Target& target, std::string& backup) {
   return error;
 }
 
-// Every target's file, each ended by a NUL, then one more NUL: a note
+// Every target's file, each ended by a NUL, then one more NUL: a record
 // without that end was cut off before any rename began.
-std::string journal_text(const std::vector<StagedFile*>& staged) {
+std::string record_text(const std::vector<StagedFile*>& staged) {
   std::string text;
   for (const StagedFile* file : staged) {
     text += file->target().path;
@@ -113,10 +113,10 @@ int sync_staged_folders(UpdateFiles& files,
 // Readable by all whatever the umask, and the ASCII bulletin's owner's
 // where the run may give it away: the next run, perhaps the board's user
 // after a crash of root's, must read it.
-int write_journal(UpdateFiles& files, const std::string& journal,
-                  const std::string& text, const Target& ascii) {
+int write_record(UpdateFiles& files, const std::string& record,
+                 const std::string& text, const Target& ascii) {
   FileHandle handle = -1;
-  int error = files.create(journal, handle);
+  int error = files.create(record, handle);
   if (error != 0) return error;
   FileStatus readable;
   readable.mode = 0644;
@@ -129,28 +129,28 @@ int write_journal(UpdateFiles& files, const std::string& journal,
   if (error == 0) error = files.sync(handle);
   int closed = files.close(handle);
   if (error == 0) error = closed;
-  if (error == 0) error = files.sync_folder(folder_to_open(journal));
-  if (error != 0) (void)files.remove(journal);
+  if (error == 0) error = files.sync_folder(folder_to_open(record));
+  if (error != 0) (void)files.remove(record);
   return error;
 }
 
-int read_journal(UpdateFiles& files, const std::string& journal,
-                 std::string& text) {
+int read_record(UpdateFiles& files, const std::string& record,
+                std::string& text) {
   FileHandle handle = -1;
-  int error = files.open_read(journal, handle);
+  int error = files.open_read(record, handle);
   if (error != 0) return error;
   std::unique_ptr<char[]> block(new char[kBlock]);
   for (std::size_t got = 1; error == 0 && got > 0;) {
     error = files.read(handle, block.get(), kBlock, got);
     if (error == 0) text.append(block.get(), got);
-    if (text.size() > kJournalLimit) break;
+    if (text.size() > kRecordLimit) break;
   }
   (void)files.close(handle);
   return error;
 }
 
-// The targets that a whole note lists; none for a note cut short.
-std::vector<std::string> journal_paths(const std::string& text) {
+// The targets that a whole record lists; none for a record cut short.
+std::vector<std::string> record_paths(const std::string& text) {
   std::vector<std::string> paths;
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\0\0", 2) != 0) {
     return paths;
@@ -366,7 +366,7 @@ bool same_bytes(UpdateFiles& files, const StagedFile& staged) {
 }
 
 UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
-                    const std::string& journal) {
+                    const std::string& record) {
   std::size_t count = staged.size();
   std::vector<std::string> backups(count);
   // One rename needs no more: it is whole or not done.
@@ -396,11 +396,11 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
       drop_backups();
       return kept_system_failure(files, kCannotReadOrWrite, folder, error);
     }
-    int error = write_journal(files, journal, journal_text(staged),
-                              staged[0]->target());
+    int error =
+        write_record(files, record, record_text(staged), staged[0]->target());
     if (error != 0) {
       drop_backups();
-      return kept_system_failure(files, kCannotReadOrWrite, journal, error);
+      return kept_system_failure(files, kCannotReadOrWrite, record, error);
     }
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -410,7 +410,7 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
       int stuck_error = 0;
       int stuck = take_back(files, staged, backups, i, stuck_error);
       drop_backups();
-      if (several) (void)files.remove(journal);
+      if (several) (void)files.remove(record);
       if (stuck < 0) {
         return kept_system_failure(files, kCannotReadOrWrite, target.named,
                                    error);
@@ -430,31 +430,30 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
       int stuck_error = 0;
       (void)take_back(files, staged, backups, i + 1, stuck_error);
       drop_backups();
-      if (several) (void)files.remove(journal);
+      if (several) (void)files.remove(record);
       return *clash;
     }
   }
   drop_backups();
-  if (several && files.remove(journal) == 0) {
-    (void)files.sync_folder(folder_to_open(journal));
+  if (several && files.remove(record) == 0) {
+    (void)files.sync_folder(folder_to_open(record));
   }
   return UpdateResult{};
 }
 
-UpdateResult recover(UpdateFiles& files, const std::string& journal,
+UpdateResult recover(UpdateFiles& files, const std::string& record,
                      const std::vector<Target>& targets) {
   UpdateResult result;
-  FileStatus note;
-  int error = files.status(journal, note);
-  if (error != 0)
-    return kept_system_failure(files, kCannotOpen, journal, error);
-  if (note.kind != FileKind::kMissing) {
+  FileStatus found;
+  int error = files.status(record, found);
+  if (error != 0) return kept_system_failure(files, kCannotOpen, record, error);
+  if (found.kind != FileKind::kMissing) {
     std::string text;
-    error = read_journal(files, journal, text);
+    error = read_record(files, record, text);
     if (error != 0)
-      return kept_system_failure(files, kCannotOpen, journal, error);
+      return kept_system_failure(files, kCannotOpen, record, error);
     std::size_t finished = 0;
-    for (const std::string& path : journal_paths(text)) {
+    for (const std::string& path : record_paths(text)) {
       for (const std::string& staged :
            siblings(files, path, SiblingKind::kNew)) {
         error = files.rename(staged, path);
@@ -475,10 +474,10 @@ UpdateResult recover(UpdateFiles& files, const std::string& journal,
                        ": the last update was cut off while it put its new "
                        "files in place; they are all in place now";
     }
-    error = files.remove(journal);
+    error = files.remove(record);
     if (error != 0)
-      return kept_system_failure(files, kCannotReadOrWrite, journal, error);
-    (void)files.sync_folder(folder_to_open(journal));
+      return kept_system_failure(files, kCannotReadOrWrite, record, error);
+    (void)files.sync_folder(folder_to_open(record));
   }
   for (const Target& target : targets) {
     remove_siblings(files, target.path, SiblingKind::kNew);

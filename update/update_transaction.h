@@ -96,18 +96,18 @@ class StagedFile : public ByteSink {
 bool same_bytes(UpdateFiles& files, const StagedFile& staged);
 
 // Puts every staged file in place, first to last, or none. The old
-// files are kept beside the targets until the last rename, and a note
-// beside `journal` lists the targets for a run after a crash. Interrupts
+// files are kept beside the targets until the last rename, and the record
+// `record` lists the targets for a run after a crash. Interrupts
 // must be held by the caller.
 UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
-                    const std::string& journal);
+                    const std::string& record);
 
-// Finishes a commit that a crash cut off, as its note beside `journal`
-// tells, then removes every temporary file of the targets' that an
-// earlier run left: the caller holds the lock, so none is in use. The
-// message says what was repaired; a status other than kSuccess means
-// the repair failed and the run must not go on.
-UpdateResult recover(UpdateFiles& files, const std::string& journal,
+// Finishes a commit that a crash cut off, as its record `record` tells, then
+// removes every temporary file of the targets' that an earlier run left: the
+// caller holds the lock, so none is in use. The message says what was repaired;
+// a status other than kSuccess means the repair failed and the run must not go
+// on.
+UpdateResult recover(UpdateFiles& files, const std::string& record,
                      const std::vector<Target>& targets);
 
 }  // namespace korvant
