@@ -371,21 +371,29 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
   std::vector<std::string> backups(count);
   // One rename needs no more: it is whole or not done.
   bool several = count > 1;
+  bool recorded = false;
   auto drop_backups = [&] {
     for (const std::string& backup : backups) {
       if (!backup.empty()) (void)files.remove(backup);
     }
+  };
+  // Every way out short of the last rename ends alike: the saved files go,
+  // and the record with them once it stands.
+  auto give_up = [&](UpdateResult result) {
+    drop_backups();
+    if (recorded) (void)files.remove(record);
+    return result;
   };
   for (std::size_t i = 0; several && i + 1 < count; ++i) {
     const Target& target = staged[i]->target();
     if (target.old.kind != FileKind::kRegular) continue;
     int error = save_old(files, target, backups[i]);
     if (error != 0) {
-      drop_backups();
-      return kept_failure(kCannotReadOrWrite, target.named,
-                          "the old file cannot be saved while the new ones "
-                          "are put in place: " +
-                              files.error_text(error));
+      return give_up(
+          kept_failure(kCannotReadOrWrite, target.named,
+                       "the old file cannot be saved while the new ones are "
+                       "put in place: " +
+                           files.error_text(error)));
     }
   }
   if (several) {
@@ -393,15 +401,17 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
     // every new file's name, not only its bytes, is on the disk.
     std::string folder;
     if (int error = sync_staged_folders(files, staged, folder)) {
-      drop_backups();
-      return kept_system_failure(files, kCannotReadOrWrite, folder, error);
+      return give_up(
+          kept_system_failure(files, kCannotReadOrWrite, folder, error));
     }
+    // A record that fails is removed by its writer.
     int error =
         write_record(files, record, record_text(staged), staged[0]->target());
     if (error != 0) {
-      drop_backups();
-      return kept_system_failure(files, kCannotReadOrWrite, record, error);
+      return give_up(
+          kept_system_failure(files, kCannotReadOrWrite, record, error));
     }
+    recorded = true;
   }
   for (std::size_t i = 0; i < count; ++i) {
     const Target& target = staged[i]->target();
@@ -409,19 +419,17 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
     if (error != 0) {
       int stuck_error = 0;
       int stuck = take_back(files, staged, backups, i, stuck_error);
-      drop_backups();
-      if (several) (void)files.remove(record);
       if (stuck < 0) {
-        return kept_system_failure(files, kCannotReadOrWrite, target.named,
-                                   error);
+        return give_up(kept_system_failure(files, kCannotReadOrWrite,
+                                           target.named, error));
       }
       const std::string& other =
           staged[static_cast<std::size_t>(stuck)]->target().named;
-      return UpdateResult{kCannotReadOrWrite,
-                          target.named + ": " + files.error_text(error) + "; " +
-                              other + " could not be put back (" +
-                              files.error_text(stuck_error) +
-                              "): it is new while " + target.named + " is old"};
+      return give_up(UpdateResult{
+          kCannotReadOrWrite,
+          target.named + ": " + files.error_text(error) + "; " + other +
+              " could not be put back (" + files.error_text(stuck_error) +
+              "): it is new while " + target.named + " is old"});
     }
     staged[i]->placed();
     // The rename is done; a folder that cannot be synced cannot undo it.
@@ -429,13 +437,11 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
     if (auto clash = later_name_of(files, staged, i)) {
       int stuck_error = 0;
       (void)take_back(files, staged, backups, i + 1, stuck_error);
-      drop_backups();
-      if (several) (void)files.remove(record);
-      return *clash;
+      return give_up(*clash);
     }
   }
   drop_backups();
-  if (several && files.remove(record) == 0) {
+  if (recorded && files.remove(record) == 0) {
     (void)files.sync_folder(folder_to_open(record));
   }
   return UpdateResult{};
