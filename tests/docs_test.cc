@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/file_bytes.h"
+#include "update/update_bulletins.h"
 #include "update/update_status.h"
 
 namespace korvant {
@@ -171,6 +172,24 @@ TEST(DocsTest, EveryOptionOfKorvantUpdateIsInTheReadmesUsage) {
         << word << " is not in the README's usage";
   }
   EXPECT_GE(options, 5u);
+}
+
+// The default wait lives in kDefaultWait, from which --help takes it; the
+// README and the manual say it in words of their own.
+TEST(DocsTest, TheDefaultWaitIsTheOneTheProgramHas) {
+  const std::string seconds = std::to_string(kDefaultWait.count());
+  EXPECT_NE(source_file("README.md")
+                .find("waits, " + seconds + " seconds unless `--wait`"),
+            std::string::npos)
+      << "the README";
+  EXPECT_NE(source_file("man/korvant-update.1.in")
+                .find("bulletins; " + seconds + " when not"),
+            std::string::npos)
+      << "korvant-update(1)";
+  EXPECT_NE(source_file("tests/golden/korvant-update-help.txt")
+                .find("(default " + seconds + ")"),
+            std::string::npos)
+      << "the golden help";
 }
 
 }  // namespace

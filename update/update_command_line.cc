@@ -34,7 +34,11 @@ constexpr std::string_view kHelpIntro =
     "\n"
     "  --force           put a new list in place even if it looks incomplete\n"
     "  --wait SECONDS    how long to wait for another update of the same\n"
-    "                    bulletins (default 600)\n"
+    "                    bulletins (default ";
+
+// The help after the default wait, which comes from its constant.
+constexpr std::string_view kHelpOptions =
+    ")\n"
     "  --utf8 FILE       also write the ASCII bulletin in UTF-8\n"
     "  --utf8-ansi FILE  also write the ANSI bulletin in UTF-8, its escape\n"
     "                    sequences as they are\n"
@@ -83,6 +87,7 @@ class DiscardingSink : public ByteSink {
 
 std::string help_text() {
   return std::string(kUsage) + std::string(kHelpIntro) +
+         std::to_string(kDefaultWait.count()) + std::string(kHelpOptions) +
          std::string(kIncompleteRule) + "\n" + std::string(kHelpRest);
 }
 
