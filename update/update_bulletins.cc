@@ -59,14 +59,6 @@ bool same_folder(UpdateFiles& files, const std::string& a,
          first.identity.file == second.identity.file;
 }
 
-// True when `name` is a hidden file of `kind` beside `bulletin`.
-bool is_sibling_name(const std::string& name, const std::string& bulletin,
-                     SiblingKind kind) {
-  std::string prefix = name_part(sibling_prefix(bulletin, kind));
-  return name.size() == prefix.size() + kTagLength &&
-         name.compare(0, prefix.size(), prefix) == 0;
-}
-
 // True when `target` names a file that the update keeps for itself: the
 // record of a commit, or a new or saved file beside one of the targets.
 // Renamed over one of them, it would be removed with it.

@@ -85,6 +85,13 @@ std::string sibling_prefix(const std::string& bulletin, SiblingKind kind) {
   return folder_part(bulletin) + name.substr(0, name.size() - kTagLength);
 }
 
+bool is_sibling_name(const std::string& name, const std::string& bulletin,
+                     SiblingKind kind) {
+  std::string prefix = name_part(sibling_prefix(bulletin, kind));
+  return name.size() == prefix.size() + kTagLength &&
+         name.compare(0, prefix.size(), prefix) == 0;
+}
+
 std::string sibling_name(const std::string& bulletin, SiblingKind kind,
                          std::uint32_t tag) {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";

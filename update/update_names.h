@@ -37,6 +37,11 @@ enum class SiblingKind {
 // `bulletin`: all that a later run needs to find it again.
 std::string sibling_prefix(const std::string& bulletin, SiblingKind kind);
 
+// True when `name`, a name without its folder, is a hidden file of `kind`
+// beside `bulletin`, whatever its tag.
+bool is_sibling_name(const std::string& name, const std::string& bulletin,
+                     SiblingKind kind);
+
 // A hidden file of `kind` beside `bulletin`, told apart by `tag`.
 std::string sibling_name(const std::string& bulletin, SiblingKind kind,
                          std::uint32_t tag);

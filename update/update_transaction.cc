@@ -169,10 +169,8 @@ std::vector<std::string> siblings(UpdateFiles& files, const std::string& path,
   std::vector<std::string> found;
   std::vector<std::string> names;
   if (files.list(folder_to_open(path), names) != 0) return found;
-  std::string prefix = name_part(sibling_prefix(path, kind));
   for (const std::string& name : names) {
-    if (name.size() == prefix.size() + kTagLength &&
-        name.compare(0, prefix.size(), prefix) == 0) {
+    if (is_sibling_name(name, path, kind)) {
       found.push_back(folder_part(path) + name);
     }
   }
