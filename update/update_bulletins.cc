@@ -89,16 +89,18 @@ std::optional<UpdateResult> check_targets(UpdateFiles& files,
                                           const FileIdentity& echolist,
                                           const FileIdentity* lock,
                                           std::vector<Target>& targets) {
-  // Each name as it resolves, to know the hidden files beside each one.
-  std::vector<Target> resolved = targets;
-  for (Target& target : resolved)
-    (void)resolve_target(files, target.named, target);
+  // Every name is resolved first, so that each target knows the hidden
+  // files beside all the others; a name that cannot be is refused in its
+  // turn, as before.
+  std::vector<std::optional<UpdateResult>> unresolved;
+  unresolved.reserve(targets.size());
+  for (Target& target : targets) {
+    unresolved.push_back(resolve_target(files, target.named, target));
+  }
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Target& target = targets[i];
-    if (auto refused = resolve_target(files, target.named, target)) {
-      return refused;
-    }
-    if (is_own_file(files, target, resolved)) {
+    if (unresolved[i]) return unresolved[i];
+    if (is_own_file(files, target, targets)) {
       return kept_failure(kCannotOpen, target.named,
                           "is a file that korvant-update keeps for itself");
     }
