@@ -13,10 +13,10 @@
 
 namespace korvant {
 
-// What an update is asked to do.
 // How long an update waits for another of the same bulletins unless told.
 constexpr std::chrono::seconds kDefaultWait{600};
 
+// What an update is asked to do.
 struct UpdateRequest {
   std::string echolist;                  // the new echolist
   std::string ascii;                     // the ASCII bulletin to replace
@@ -24,9 +24,8 @@ struct UpdateRequest {
   std::optional<std::string> utf8;       // the ASCII bulletin in UTF-8
   std::optional<std::string> utf8_ansi;  // the ANSI bulletin in UTF-8
   std::optional<std::string> html;       // the ANSI bulletin's web page
-  bool force = false;  // put a list that looks broken in place
-  std::chrono::seconds wait = kDefaultWait;  // how long another update is
-                                             // waited for
+  bool force = false;                    // put a broken-looking list in place
+  std::chrono::seconds wait = kDefaultWait;  // for another update
 };
 
 // What a finished update has to say: a repair of the last one, if it made
