@@ -155,11 +155,20 @@ class PosixUpdateFiles : public UpdateFiles {
     return error;
   }
 
+  // A time before 1970 is negative: its nanoseconds still count forward
+  // from a whole second, as futimens() takes them.
   int keep_time(FileHandle handle, const FileStatus& like) override {
+    constexpr std::int64_t kSecond = 1000000000;
+    std::int64_t seconds = like.modified / kSecond;
+    std::int64_t nanoseconds = like.modified % kSecond;
+    if (nanoseconds < 0) {
+      nanoseconds += kSecond;
+      --seconds;
+    }
     struct timespec times[2] = {};
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(like.modified / 1000000000);
-    times[1].tv_nsec = static_cast<long>(like.modified % 1000000000);
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(nanoseconds);
     return result_of(::futimens(handle, times));
   }
 
