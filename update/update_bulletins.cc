@@ -164,19 +164,12 @@ std::optional<FileStatus> list_status(UpdateFiles& files,
 // end in CR alone, as an old Macintosh wrote them, make one line of the
 // whole list. Only a list that would be refused is looked at again.
 bool lines_end_in_cr_alone(UpdateFiles& files, const std::string& path) {
-  constexpr std::size_t kLook = 1 << 16;
-  FileHandle handle = -1;
-  if (files.open_read(path, handle) != 0) return false;
-  std::unique_ptr<char[]> block(new char[kLook]);
-  std::size_t have = 0;
-  for (std::size_t got = 1; have < kLook && got > 0; have += got) {
-    if (files.read(handle, block.get() + have, kLook - have, got) != 0) break;
-  }
-  (void)files.close(handle);
-  const char* start = block.get();
-  const char* end = std::find(start, start + have, '\x1A');
-  return std::find(start, end, '\r') != end &&
-         std::find(start, end, '\n') == end;
+  std::string start;
+  (void)read_start(files, path, 1 << 16, start);
+  std::string_view head(start.data(),
+                        std::min(start.find('\x1A'), start.size()));
+  return head.find('\r') != std::string_view::npos &&
+         head.find('\n') == std::string_view::npos;
 }
 
 bool changed(const std::optional<FileStatus>& before,

@@ -134,21 +134,6 @@ int write_record(UpdateFiles& files, const std::string& record,
   return error;
 }
 
-int read_record(UpdateFiles& files, const std::string& record,
-                std::string& text) {
-  FileHandle handle = -1;
-  int error = files.open_read(record, handle);
-  if (error != 0) return error;
-  std::unique_ptr<char[]> block(new char[kBlock]);
-  for (std::size_t got = 1; error == 0 && got > 0;) {
-    error = files.read(handle, block.get(), kBlock, got);
-    if (error == 0) text.append(block.get(), got);
-    if (text.size() > kRecordLimit) break;
-  }
-  (void)files.close(handle);
-  return error;
-}
-
 // The targets that a whole record lists; none for a record cut short.
 std::vector<std::string> record_paths(const std::string& text) {
   std::vector<std::string> paths;
@@ -232,6 +217,20 @@ std::optional<UpdateResult> later_name_of(
 }
 
 }  // namespace
+
+int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
+               std::string& text) {
+  FileHandle handle = -1;
+  int error = files.open_read(path, handle);
+  if (error != 0) return error;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got = 1; error == 0 && got > 0 && text.size() <= limit;) {
+    error = files.read(handle, block.get(), kBlock, got);
+    if (error == 0) text.append(block.get(), got);
+  }
+  (void)files.close(handle);
+  return error;
+}
 
 const char* const kKeptWords = "; the old bulletins were kept";
 
@@ -453,7 +452,7 @@ UpdateResult recover(UpdateFiles& files, const std::string& record,
   if (error != 0) return kept_system_failure(files, kCannotOpen, record, error);
   if (found.kind != FileKind::kMissing) {
     std::string text;
-    error = read_record(files, record, text);
+    error = read_start(files, record, kRecordLimit, text);
     if (error != 0)
       return kept_system_failure(files, kCannotOpen, record, error);
     std::size_t finished = 0;

@@ -95,6 +95,12 @@ class StagedFile : public ByteSink {
 // replace; false when they differ or cannot be compared.
 bool same_bytes(UpdateFiles& files, const StagedFile& staged);
 
+// Reads the file at `path` into `text`, to its end or, a block at a time,
+// until it holds more than `limit` bytes: 0, or the error of the open or
+// of the read that failed, after what came before it.
+int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
+               std::string& text);
+
 // Puts every staged file in place, first to last, or none. The old
 // files are kept beside the targets until the last rename, and the record
 // `record` lists the targets for a run after a crash. Interrupts
