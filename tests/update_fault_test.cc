@@ -256,11 +256,11 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
       dir.file("A.ASC") + ": " + system_error_text(kNoLocks) + kKeptWords);
 }
 
-// Each rename is followed at once by a sync of the folder that holds the
-// new name, so that the rename lasts through a power cut: its own folder,
-// not another's.
-TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
-  ScratchDir dir;
+// A good update through `files` of the list in `dir` into three folders
+// of its own: the ASCII bulletin in ONE, the ANSI one in TWO, the page in
+// WEB.
+UpdateReport update_in_three_folders(const ScratchDir& dir,
+                                     UpdateFiles& files) {
   write_file(dir.file("LIST"), kEcholist);
   for (const char* folder : {"ONE", "TWO", "WEB"}) {
     std::filesystem::create_directory(system_path(dir.file(folder)));
@@ -270,8 +270,16 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
   request.ascii = dir.file("ONE/A.ASC");
   request.ansi = dir.file("TWO/A.ANS");
   request.html = dir.file("WEB/A.HTM");
+  return update_through(files, request);
+}
+
+// Each rename is followed at once by a sync of the folder that holds the
+// new name, so that the rename lasts through a power cut: its own folder,
+// not another's.
+TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
+  ScratchDir dir;
   FaultyFiles files;
-  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
   const std::vector<std::string>& log = files.log();
   int renames = 0;
   for (std::size_t at = 0; at < log.size(); ++at) {
@@ -290,17 +298,8 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
 // included, is synced before the record is made.
 TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
   ScratchDir dir;
-  write_file(dir.file("LIST"), kEcholist);
-  for (const char* folder : {"ONE", "TWO", "WEB"}) {
-    std::filesystem::create_directory(system_path(dir.file(folder)));
-  }
-  UpdateRequest request;
-  request.echolist = dir.file("LIST");
-  request.ascii = dir.file("ONE/A.ASC");
-  request.ansi = dir.file("TWO/A.ANS");
-  request.html = dir.file("WEB/A.HTM");
   FaultyFiles files;
-  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
   const std::vector<std::string>& log = files.log();
   auto record = std::find(log.begin(), log.end(),
                           "create " + dir.file("ONE/.A.ASC.commit"));
