@@ -41,7 +41,6 @@ constexpr int kEnding[] = {
 constexpr int kSignals = NSIG;
 struct sigaction g_previous[kSignals];
 bool g_installed[kSignals];
-bool g_ending[kSignals];
 
 InterruptRegistry<char> g_removals;
 volatile std::sig_atomic_t g_color = 0;
@@ -132,9 +131,6 @@ void take(int signal_number, void (*handler)(int), int flags) {
 
 void take_ending(int signal_number) {
   take(signal_number, end_by_signal, static_cast<int>(SA_RESETHAND));
-  if (signal_number > 0 && signal_number < kSignals) {
-    g_ending[signal_number] = g_installed[signal_number];
-  }
 }
 
 sigset_t handled_set() {
@@ -170,7 +166,6 @@ InterruptHandling::~InterruptHandling() {
       (void)sigaction(signal_number, &g_previous[signal_number], nullptr);
     }
     g_installed[signal_number] = false;
-    g_ending[signal_number] = false;
   }
   g_color = 0;
 }
@@ -183,7 +178,11 @@ void forget_on_interrupt(int slot) { g_removals.forget(slot); }
 
 void ignore_interrupts() {
   for (int signal_number = 1; signal_number < kSignals; ++signal_number) {
-    if (!g_ending[signal_number]) continue;
+    // Every handled signal ends the process but the two of the terminal.
+    if (!g_installed[signal_number] || signal_number == SIGTSTP ||
+        signal_number == SIGCONT) {
+      continue;
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     (void)sigemptyset(&ignore.sa_mask);
