@@ -18,8 +18,10 @@ struct Utf8Glyph {
 // The character a CP437 screen shows for `byte`. 0x20-0x7E are ASCII,
 // 0x7F and 0x80-0xFF IBM's glyphs. The control bytes show the glyphs that
 // IBM's font has for them, as a caller's screen and ansilove draw them,
-// except those that act: LF and CR, and ESC, which starts a sequence. NUL
-// shows blank.
+// except those that a caller's terminal acts on, which stay as they are:
+// BEL (a beep), BS (back one column), TAB (to the next multiple of 8), LF
+// and CR, FF (a new line or a clear screen), and ESC, which starts a
+// sequence. NUL shows blank.
 char32_t cp437_character(unsigned char byte);
 
 // cp437_character(byte) in UTF-8.

@@ -1,5 +1,6 @@
 #include "bulletin/html_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,8 @@ namespace korvant {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+constexpr std::size_t kTabStop = 8;
+constexpr unsigned char kPlainLook = 7 * 2;
 
 // The 16 VGA colours, in ANSI order: 0-7 as they are, 8-15 bright.
 constexpr std::string_view kHead =
@@ -61,8 +64,7 @@ std::array<HtmlGlyph, 256> html_glyphs() {
   set('>', "&gt;");
   set('"', "&quot;");
   set('\'', "&#39;");
-  set(static_cast<unsigned char>(kEscape), "\u2190");  // an ESC that starts
-                                                       // no sequence
+  set(kEscape, "\u2190");  // an ESC that starts no sequence
   return glyphs;
 }
 
@@ -71,52 +73,55 @@ const std::array<HtmlGlyph, 256>& kHtmlGlyphs() {
   return glyphs;
 }
 
+// True for a byte that draws nothing: a blink on it shows nothing, and an
+// underline under it would show a lone line.
+constexpr std::array<bool, 256> blank_bytes() {
+  std::array<bool, 256> blank{};
+  blank[0x00] = true;
+  blank[' '] = true;
+  blank[0xFF] = true;
+  return blank;
+}
+
+constexpr std::array<bool, 256> kBlank = blank_bytes();
+
 }  // namespace
 
-HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target) { put(kHead); }
+HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target) {
+  static_assert(kHead.size() <= kBuffer, "the head must fit the buffer");
+  static_assert(kColumns * (sizeof(HtmlGlyph::bytes) + 32) + 64 <= kRowRoom,
+                "a row with a span per cell must fit the row's room");
+  std::fill(std::begin(row_), std::end(row_), Cell{' ', kPlainLook});
+  put(kHead);
+}
 
-// Text outside a sequence in the colour already shown, nearly every byte,
-// takes the short way: one move of its table entry, with the place it
-// goes to in a local.
+// Text outside a sequence, nearly every byte, goes straight into its cell.
 bool HtmlPageSink::write(const char* data, std::size_t size) {
-  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs();
-  char* const base = buffer_.get();
-  char* out = base + used_;
-  bool plain = state_ == State::kText && !span_due_;
   for (std::size_t i = 0; i < size; ++i) {
-    if (out > base + kBuffer) {
-      used_ = static_cast<std::size_t>(out - base);
-      if (!send()) return false;
-      out = base;
-    }
     auto byte = static_cast<unsigned char>(data[i]);
-    if (plain && byte != kEscape && byte != '\r') {
-      std::memcpy(out, glyphs[byte].bytes, sizeof glyphs[byte].bytes);
-      out += glyphs[byte].size;
+    if (state_ == State::kText && byte >= 0x20 && column_ < kColumns) {
+      row_[column_++] = Cell{byte, look_};
+      length_ = std::max(length_, column_);
       continue;
     }
-    used_ = static_cast<std::size_t>(out - base);
     take(byte);
-    out = base + used_;
-    plain = state_ == State::kText && !span_due_;
+    if (failed_) return false;
   }
-  used_ = static_cast<std::size_t>(out - base);
   return !failed_;
 }
 
 bool HtmlPageSink::close() {
-  // A sequence that the bulletin left unfinished shows nothing.
-  if (shown_class_ >= 0) put("</span>");
+  // A sequence that the bulletin left unfinished shows nothing; a last
+  // line without its end shows what it holds.
+  if (length_ > 0 && (used_ <= kBuffer || send())) write_cells();
+  if (shown_look_ >= 0) put("</span>");
   put(kTail);
   bool sent = send();
   return target_.close() && sent;
 }
 
-// Every literal goes through the buffer: one that would not fit in what
-// is left sends what is held first. The head, the longest, fits whole.
 void HtmlPageSink::put(std::string_view text) {
-  static_assert(kHead.size() <= kBuffer, "the head must fit the buffer");
-  if (used_ + text.size() > kBuffer + kRoom) send();
+  if (used_ + text.size() > kBuffer + kRowRoom) send();
   std::memcpy(buffer_.get() + used_, text.data(), text.size());
   used_ += text.size();
 }
@@ -135,7 +140,7 @@ void HtmlPageSink::take(unsigned char byte) {
       if (byte == kEscape) {
         state_ = State::kEscape;
       } else {
-        show(byte);
+        act(byte);
       }
       return;
     case State::kEscape:
@@ -145,7 +150,7 @@ void HtmlPageSink::take(unsigned char byte) {
         return;
       }
       state_ = State::kText;
-      show(kEscape);
+      act(kEscape);
       take(byte);
       return;
     case State::kSequence:
@@ -198,7 +203,6 @@ void HtmlPageSink::end_parameter() {
 }
 
 void HtmlPageSink::apply_sgr() {
-  span_due_ = true;
   for (std::size_t i = 0; i < count_; ++i) {
     int value = parameters_[i];
     if (value == 0) {
@@ -213,28 +217,73 @@ void HtmlPageSink::apply_sgr() {
       color_ = value - 30;
     }
   }
+  look_ = static_cast<unsigned char>((color_ + (bright_ ? 8 : 0)) * 2 +
+                                     (blink_ ? 1 : 0));
 }
 
-void HtmlPageSink::show(unsigned char byte) {
-  if (byte == '\r') return;
-  if (byte != '\n' && span_due_) open_span();
-  const HtmlGlyph& glyph = kHtmlGlyphs()[byte];
-  std::memcpy(buffer_.get() + used_, glyph.bytes, sizeof glyph.bytes);
-  used_ += glyph.size;
+// A byte of text: the controls that a caller's terminal acts on move the
+// cursor; any other byte fills the cursor's cell, in the next row once
+// the row is full.
+void HtmlPageSink::act(unsigned char byte) {
+  switch (byte) {
+    case '\r':
+      column_ = 0;
+      return;
+    case '\n':
+    case '\f':
+      end_row();
+      return;
+    case '\a':
+      return;
+    case '\b':
+      if (column_ > 0) --column_;
+      return;
+    case '\t':
+      if (column_ == kColumns) end_row();
+      column_ = std::min(kColumns, (column_ / kTabStop + 1) * kTabStop);
+      return;
+    default:
+      if (column_ == kColumns) end_row();
+      row_[column_++] = Cell{byte, look_};
+      length_ = std::max(length_, column_);
+      return;
+  }
 }
 
-void HtmlPageSink::open_span() {
-  span_due_ = false;
-  int wanted = (color_ + (bright_ ? 8 : 0)) * 2 + (blink_ ? 1 : 0);
-  if (wanted == shown_class_) return;
-  if (shown_class_ >= 0) put("</span>");
-  int color = wanted / 2;
+// Writes the row and its line end, and starts the next row blank at its
+// first column.
+void HtmlPageSink::end_row() {
+  if (used_ > kBuffer && !send()) return;
+  write_cells();
+  buffer_[used_++] = '\n';
+  std::fill(row_, row_ + length_, Cell{' ', kPlainLook});
+  column_ = 0;
+  length_ = 0;
+}
+
+void HtmlPageSink::write_cells() {
+  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs();
+  for (std::size_t i = 0; i < length_; ++i) {
+    const Cell& cell = row_[i];
+    int look = cell.look;
+    if (kBlank[cell.byte]) look &= ~1;
+    if (look != shown_look_) show_look(look);
+    const HtmlGlyph& glyph = glyphs[cell.byte];
+    std::memcpy(buffer_.get() + used_, glyph.bytes, sizeof glyph.bytes);
+    used_ += glyph.size;
+  }
+}
+
+// Closes the span open in the page and opens the one of `look`.
+void HtmlPageSink::show_look(int look) {
+  if (shown_look_ >= 0) put("</span>");
+  shown_look_ = look;
+  int color = look / 2;
   char number[2] = {static_cast<char>('0' + color % 10), '1'};
   put("<span class=\"c");
   if (color >= 10) put(std::string_view(number + 1, 1));
   put(std::string_view(number, 1));
-  put((wanted & 1) != 0 ? " b\">" : "\">");
-  shown_class_ = wanted;
+  put((look & 1) != 0 ? " b\">" : "\">");
 }
 
 }  // namespace korvant

@@ -86,7 +86,26 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"HugeParameterIsIgnored", "\x1B[99999999999;31mx",
                  "<span class=\"c1\">x</span>"},
         PageCase{"UnfinishedSequenceShowsNothing", "a\x1B[1;3",
-                 "<span class=\"c7\">a</span>"}),
+                 "<span class=\"c7\">a</span>"},
+        PageCase{"TabMovesToTheNextMultipleOfEight", "ab\tc\t\r\n",
+                 "<span class=\"c7\">ab      c\n</span>"},
+        PageCase{"TabLeavesTheCellsItPasses", "abcdefghij\r\tX",
+                 "<span class=\"c7\">abcdefghXj</span>"},
+        PageCase{"TabPastTheLastStopWraps", std::string(75, 'x') + "\t\ty",
+                 "<span class=\"c7\">" + std::string(75, 'x') +
+                     "\n        y</span>"},
+        PageCase{"BackspaceMovesBackOneColumn", "\bab\b\b\b\bc\x1B[31m\bd",
+                 "<span class=\"c1\">d</span><span class=\"c7\">b</span>"},
+        PageCase{"BellShowsNothing", "a\ab", "<span class=\"c7\">ab</span>"},
+        PageCase{"FormFeedEndsTheLine", "a\fb\r\n",
+                 "<span class=\"c7\">a\nb\n</span>"},
+        PageCase{"LongLineWrapsAtColumn80", std::string(81, 'x') + "\r\n",
+                 "<span class=\"c7\">" + std::string(80, 'x') + "\nx\n</span>"},
+        PageCase{"FullLineEndsInOneRow", std::string(80, 'x') + "\r\n",
+                 "<span class=\"c7\">" + std::string(80, 'x') + "\n</span>"},
+        PageCase{"BlankCellsDoNotBlink", std::string("\x1B[1;5m* \xFF\x00", 10),
+                 "<span class=\"c15 b\">*</span><span class=\"c15\">"
+                 " \u00A0 </span>"}),
     CaseName());
 // clang-format on
 

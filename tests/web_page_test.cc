@@ -24,8 +24,9 @@ using namespace korvant::test;
 
 const char* const kTidy = "/usr/bin/tidy";
 
-// An echolist whose entries, rules and text lines hold markup and every
-// byte but the 0x1A that would end it.
+// An echolist whose entries, rules and text lines hold markup, every
+// byte but the 0x1A that would end it, the controls that move a
+// terminal's cursor, and lines longer than the screen.
 std::string hostile_list() {
   std::string every;
   for (int byte = 0; byte < 256; ++byte) {
@@ -39,7 +40,10 @@ std::string hostile_list() {
          "FA/0001f </pre><script>alert(2)</script>\r\n" +
          bars(79) + "\r\n" + "  <b>Region</b> & \"text\" \x1B[2J\x1B" +
          "x\r\n" + every.substr(0, 120) + "\r\n" + every.substr(120) + "\r\n" +
-         "E02/" + every + "\r\n\x1A";
+         "E02/" + every + "\r\n" +
+         "\tTab\tstops\b\bXY\a\f then a form feed\b\b\b\b\b\b\b\b\tgap\r\n" +
+         "\x1B]0;a title\x07 after a title\r\n" + std::string(300, 'w') +
+         "\r\n\x1A";
 }
 
 class WebPageTest : public ProgramTest,
@@ -70,30 +74,57 @@ struct Cell {
   }
 };
 
-// The cells of the ANSI bulletin `ansi`, line ends left out, by the rules
-// the README gives: ESC [ ... m sets the colour (0 resets to light grey, 1
-// brightens, 5 blinks, 30-37 choose, empty is 0), another ESC [ sequence
-// shows nothing, a sequence broken by a byte shows that byte, a lone ESC
-// shows its glyph, CR and LF show nothing here.
-std::vector<Cell> screen_of(const std::string& ansi) {
+using Rows = std::vector<std::vector<Cell>>;
+
+// The rows of the ANSI bulletin `ansi` on a screen 80 columns wide, by
+// the rules the README gives: ESC [ ... m sets the colour (0 resets to
+// light grey, 1 brightens, 5 blinks, 30-37 choose, empty is 0), another
+// ESC [ sequence shows nothing, a sequence broken by a byte shows that
+// byte, a lone ESC shows its glyph; CR goes back to the first column, LF
+// and FF end the row, TAB moves to the next multiple of 8, BS back one
+// column, BEL does nothing; a character past column 80 starts the next
+// row. A cell never written is a light grey blank, and a blank does not
+// blink.
+Rows screen_of(const std::string& ansi) {
   static const std::vector<std::string> glyphs = cp437_glyphs();
-  std::vector<Cell> cells;
+  const Cell blank{" ", 7, false};
+  Rows rows;
+  std::vector<Cell> row;
+  std::size_t column = 0;
   int color = 7;
   bool bright = false;
   bool blink = false;
-  auto show = [&](unsigned char byte) {
-    if (byte == '\r' || byte == '\n') return;
-    std::string glyph = byte == 0x1B ? "\u2190" : glyphs[byte];
-    cells.push_back(Cell{glyph, color + (bright ? 8 : 0), blink});
+  auto end_row = [&] {
+    rows.push_back(row);
+    row.clear();
+    column = 0;
+  };
+  auto act = [&](unsigned char byte) {
+    if (byte == '\r') {
+      column = 0;
+    } else if (byte == '\n' || byte == '\f') {
+      end_row();
+    } else if (byte == '\b') {
+      if (column > 0) --column;
+    } else if (byte == '\t') {
+      if (column == 80) end_row();
+      column = std::min<std::size_t>(80, column / 8 * 8 + 8);
+    } else if (byte != '\a') {
+      if (column == 80) end_row();
+      std::string glyph = byte == 0x1B ? "\u2190" : glyphs[byte];
+      bool shows = glyph != " " && glyph != "\u00A0";
+      if (row.size() <= column) row.resize(column + 1, blank);
+      row[column++] = Cell{glyph, color + (bright ? 8 : 0), blink && shows};
+    }
   };
   for (std::size_t i = 0; i < ansi.size(); ++i) {
     auto byte = static_cast<unsigned char>(ansi[i]);
     if (byte != 0x1B) {
-      show(byte);
+      act(byte);
       continue;
     }
     if (i + 1 == ansi.size() || ansi[i + 1] != '[') {
-      show(byte);
+      act(byte);
       continue;
     }
     std::size_t end = i + 2;
@@ -132,7 +163,8 @@ std::vector<Cell> screen_of(const std::string& ansi) {
       start = semicolon + 1;
     }
   }
-  return cells;
+  rows.push_back(row);
+  return rows;
 }
 
 // The 16 VGA colours as the browser gives a computed colour.
@@ -144,8 +176,8 @@ const char* const kVga[16] = {
     "rgb(85, 85, 255)",  "rgb(255, 85, 255)",  "rgb(85, 255, 255)",
     "rgb(255, 255, 255)"};
 
-// Every character of the page's <pre> but its line ends, with its
-// computed colour and whether it blinks; then the <pre>'s text, how many
+// Every character of the page's <pre> with its computed colour and
+// whether it blinks, or a line end; then the <pre>'s text, how many
 // scripts and fetched resources the page has, and how many <pre>.
 const char* const kReadCells = R"(
 (() => {
@@ -157,7 +189,7 @@ const char* const kReadCells = R"(
         const style = getComputedStyle(child.parentElement);
         const blink = style.animationName === 'blink' ? '1' : '0';
         for (const c of child.data) {
-          if (c !== '\n') cells.push(c + '\t' + style.color + '\t' + blink);
+          cells.push(c === '\n' ? c : c + '\t' + style.color + '\t' + blink);
         }
       } else if (child.nodeType === 1) {
         walk(child);
@@ -228,20 +260,32 @@ TEST_P(WebPageTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {
   EXPECT_FALSE(browser.dialog_opened()) << "a script of the list ran";
   EXPECT_EQ(browser.fetched(), std::vector<std::string>{});
 
-  std::vector<Cell> expected = screen_of(file("A.ANS"));
+  Rows expected = screen_of(file("A.ANS"));
   std::vector<std::string> shown = split(parts[1], '\x02');
-  ASSERT_EQ(shown.size(), expected.size());
-  for (std::size_t i = 0; i < shown.size(); ++i) {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < shown.size() && row < expected.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(row) + ", column " +
+                 std::to_string(column));
+    if (shown[i] == "\n") {
+      EXPECT_EQ(column, expected[row].size()) << "the row ends early or late";
+      ++row;
+      column = 0;
+      continue;
+    }
     std::vector<std::string> fields = split(shown[i], '\t');
     ASSERT_EQ(fields.size(), 3u) << shown[i];
-    SCOPED_TRACE("cell " + std::to_string(i) + ": " + visible(fields[0]));
-    EXPECT_EQ(fields[0], expected[i].glyph);
-    EXPECT_EQ(fields[1], kVga[expected[i].color]);
-    EXPECT_EQ(fields[2], expected[i].blink ? "1" : "0");
+    ASSERT_LT(column, expected[row].size()) << visible(fields[0]);
+    const Cell& cell = expected[row][column++];
+    SCOPED_TRACE(visible(fields[0]));
+    EXPECT_EQ(fields[0], cell.glyph);
+    EXPECT_EQ(fields[1], kVga[cell.color]);
+    EXPECT_EQ(fields[2], cell.blink ? "1" : "0");
     if (::testing::Test::HasFailure()) break;
   }
-  // Where the list brings no ESC of its own, the page's text is the UTF-8
-  // text bulletin.
+  EXPECT_EQ(row + 1, expected.size()) << "rows shown and rows on the screen";
+  // Where the list brings no control byte of its own, the page's text is
+  // the UTF-8 text bulletin.
   if (list.find('\x1B') == std::string::npos) {
     EXPECT_TRUE(parts[2] == without_cr(file("TEXT.U8")));
   }
@@ -249,6 +293,56 @@ TEST_P(WebPageTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, WebPageTest,
                          ::testing::Values("Sample", "Hostile"));
+
+class WebPageViewTest : public ProgramTest {
+ protected:
+  // Makes the sample's page and loads it in `browser`.
+  void load_sample_page(Browser& browser) {
+    write_file(dir_.file("LIST"),
+               read_file(kSource + "/examples/ECHOLIST.BBS"));
+    ProgramRun made =
+        run_update({"--html", "PAGE.HTM", "LIST", "A.ASC", "A.ANS"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(browser.load(dir_.file("PAGE.HTM"))) << browser.trouble();
+  }
+};
+
+// A visitor who asks for less motion sees no animation, and a line under
+// each requirement code, under nothing else.
+TEST_F(WebPageViewTest, ThePageHoldsStillForReducedMotion) {
+  Browser browser;
+  if (!browser.trouble().empty()) GTEST_SKIP() << browser.trouble();
+  ASSERT_TRUE(
+      browser.call("Emulation.setEmulatedMedia",
+                   "{\"features\":[{\"name\":"
+                   "\"prefers-reduced-motion\",\"value\":\"reduce\"}]}"))
+      << browser.trouble();
+  load_sample_page(browser);
+  std::optional<std::string> shown = browser.evaluate(R"(
+    (() => {
+      let moving = 0, marked = '';
+      const walk = (node) => {
+        for (const child of node.childNodes) {
+          if (child.nodeType === 1) { walk(child); continue; }
+          if (child.nodeType !== 3) continue;
+          const style = getComputedStyle(child.parentElement);
+          if (style.animationName !== 'none') moving += child.data.length;
+          if (style.textDecorationLine === 'underline') marked += child.data;
+        }
+      };
+      walk(document.querySelector('pre'));
+      return moving + ' ' + marked;
+    })())");
+  ASSERT_TRUE(shown) << browser.trouble();
+  std::string codes;
+  for (const auto& row : screen_of(file("A.ANS"))) {
+    for (const Cell& cell : row) {
+      if (cell.blink) codes += cell.glyph;
+    }
+  }
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(*shown, "0 " + codes) << "moving cells, then the underlined ones";
+}
 
 }  // namespace
 }  // namespace korvant

@@ -33,11 +33,12 @@ class Browser {
   const std::vector<std::string>& fetched() const { return fetched_; }
   // True once the page opened a dialog (an alert, say).
   bool dialog_opened() const { return dialog_opened_; }
-
- private:
-  // Sends `method` with `params` (a JSON object) and waits for its answer.
+  // Sends `method` of the protocol with `params` (a JSON object) and waits
+  // for its answer, the whole message.
   std::optional<std::string> call(const std::string& method,
                                   const std::string& params);
+
+ private:
   std::optional<std::string> next_message();
   void note_event(const std::string& message);
 

@@ -1,7 +1,8 @@
 // Code page 437 as a CP437 screen shows it, sixteen characters a row,
 // typed from IBM's chart: what the UTF-8 bulletins and the web page must
-// show for each byte. The control bytes show the font's glyphs, but LF,
-// CR and ESC act, and NUL is blank.
+// show for each byte. The control bytes show the font's glyphs, but those
+// that a caller's terminal acts on stay as they are (BEL, BS, TAB, LF, FF,
+// CR and ESC), and NUL is blank.
 #ifndef KORVANT_TESTS_SUPPORT_CP437_GLYPHS_H_
 #define KORVANT_TESTS_SUPPORT_CP437_GLYPHS_H_
 
@@ -11,11 +12,11 @@
 namespace korvant::test {
 
 inline const char* const kCp437Rows[16] = {
-    " ☺☻♥♦♣♠•◘○\n♂♀\r♫☼",    "►◄↕‼¶§▬↨↑↓→\x1B∟↔▲▼", " !\"#$%&'()*+,-./",
-    "0123456789:;<=>?",      "@ABCDEFGHIJKLMNO",    "PQRSTUVWXYZ[\\]^_",
-    "`abcdefghijklmno",      "pqrstuvwxyz{|}~⌂",    "ÇüéâäàåçêëèïîìÄÅ",
-    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",      "áíóúñÑªº¿⌐¬½¼¡«»",    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",      "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",    "αßΓπΣσµτΦΘΩδ∞φε∩",
+    " ☺☻♥♦♣♠\a\b\t\n♂\f\r♫☼", "►◄↕‼¶§▬↨↑↓→\x1B∟↔▲▼", " !\"#$%&'()*+,-./",
+    "0123456789:;<=>?",       "@ABCDEFGHIJKLMNO",    "PQRSTUVWXYZ[\\]^_",
+    "`abcdefghijklmno",       "pqrstuvwxyz{|}~⌂",    "ÇüéâäàåçêëèïîìÄÅ",
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",       "áíóúñÑªº¿⌐¬½¼¡«»",    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",       "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",    "αßΓπΣσµτΦΘΩδ∞φε∩",
     "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
 };
 
