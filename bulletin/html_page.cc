@@ -14,32 +14,55 @@ constexpr unsigned char kEscape = 0x1B;
 constexpr std::size_t kTabStop = 8;
 constexpr unsigned char kPlainLook = 7 * 2;
 
-// The 16 VGA colours, in ANSI order: 0-7 as they are, 8-15 bright.
-constexpr std::string_view kHead =
+// Every rule is under the page's own class, the keyframes under its own
+// name, so that the page's <section> keeps its look inside a host's page
+// and leaves the host's own: the <pre> sets what a host's rules for <pre>
+// would change. A phone keeps
+// the 16 px text and scrolls the <pre> sideways. The 16 VGA colours are
+// in ANSI order: 0-7 as they are, 8-15 bright.
+#define KORVANT_PAGE_STYLE                                             \
+  ".korvant{display:block;margin:0;padding:1em 0;background:#000}\n"   \
+  ".korvant pre{box-sizing:content-box;width:80ch;max-width:100%;"     \
+  "margin:0 auto;padding:0;border:0;overflow-x:auto;background:#000;"  \
+  "color:#aaa;font:16px/1 \"DejaVu Sans Mono\",\"Lucida Console\","    \
+  "monospace;letter-spacing:0;text-align:left;white-space:pre}\n"      \
+  ".korvant .c0{color:#000}.korvant .c1{color:#a00}"                   \
+  ".korvant .c2{color:#0a0}.korvant .c3{color:#a50}"                   \
+  ".korvant .c4{color:#00a}.korvant .c5{color:#a0a}"                   \
+  ".korvant .c6{color:#0aa}.korvant .c7{color:#aaa}\n"                 \
+  ".korvant .c8{color:#555}.korvant .c9{color:#f55}"                   \
+  ".korvant .c10{color:#5f5}.korvant .c11{color:#ff5}"                 \
+  ".korvant .c12{color:#55f}.korvant .c13{color:#f5f}"                 \
+  ".korvant .c14{color:#5ff}.korvant .c15{color:#fff}\n"               \
+  ".korvant .b{animation:korvant-blink 1s step-end infinite}\n"        \
+  "@keyframes korvant-blink{50%{visibility:hidden}}\n"                 \
+  "@media (prefers-reduced-motion:reduce){.korvant .b{animation:none;" \
+  "text-decoration:underline}}\n"
+
+// The label names the bulletin for a screen reader, as the title does.
+// A parser drops one LF right after <pre>: this one, not the bulletin's.
+#define KORVANT_PAGE_START                            \
+  "<section class=\"korvant\" lang=\"en\" "           \
+  "aria-label=\"GT Network echomail conferences\">\n" \
+  "<pre>\n"
+
+constexpr std::string_view kPageHead =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
     "<head>\n"
     "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<title>GT Network echomail conferences</title>\n"
     "<style>\n"
-    "body{margin:0;background:#000}\n"
-    "pre{width:80ch;margin:1em auto;padding:0;background:#000;color:#aaa;"
-    "font:16px/1 \"DejaVu Sans Mono\",\"Lucida Console\",monospace}\n"
-    ".c0{color:#000}.c1{color:#a00}.c2{color:#0a0}.c3{color:#a50}"
-    ".c4{color:#00a}.c5{color:#a0a}.c6{color:#0aa}.c7{color:#aaa}\n"
-    ".c8{color:#555}.c9{color:#f55}.c10{color:#5f5}.c11{color:#ff5}"
-    ".c12{color:#55f}.c13{color:#f5f}.c14{color:#5ff}.c15{color:#fff}\n"
-    ".b{animation:blink 1s step-end infinite}\n"
-    "@keyframes blink{50%{visibility:hidden}}\n"
-    "@media (prefers-reduced-motion:reduce){.b{animation:none;"
-    "text-decoration:underline}}\n"
+    "html{background:#000}\n" KORVANT_PAGE_STYLE
     "</style>\n"
     "</head>\n"
-    "<body>\n"
-    // A parser drops one LF right after <pre>: this one, not the bulletin's.
-    "<pre>\n";
+    "<body>\n" KORVANT_PAGE_START;
 
-constexpr std::string_view kTail = "</pre>\n</body>\n</html>\n";
+constexpr std::string_view kPageTail = "</pre>\n</section>\n</body>\n</html>\n";
+
+#undef KORVANT_PAGE_STYLE
+#undef KORVANT_PAGE_START
 
 // One byte as the page writes it: its UTF-8 character, or the entity that
 // HTML needs, at most 8 bytes.
@@ -73,26 +96,32 @@ const std::array<HtmlGlyph, 256>& kHtmlGlyphs() {
   return glyphs;
 }
 
-// True for a byte that draws nothing: a blink on it shows nothing, and an
-// underline under it would show a lone line.
-constexpr std::array<bool, 256> blank_bytes() {
-  std::array<bool, 256> blank{};
-  blank[0x00] = true;
-  blank[' '] = true;
-  blank[0xFF] = true;
-  return blank;
+// What a cell's byte draws: nothing (a blink on it shows nothing, and an
+// underline under it would show a lone line), a line of the box-drawing
+// and block glyphs, or anything else.
+enum class Ink : unsigned char { kBlank, kLine, kText };
+
+constexpr std::array<Ink, 256> ink_of_bytes() {
+  std::array<Ink, 256> ink{};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    ink[byte] = byte >= 0xB0 && byte <= 0xDF ? Ink::kLine : Ink::kText;
+  }
+  ink[0x00] = Ink::kBlank;
+  ink[' '] = Ink::kBlank;
+  ink[0xFF] = Ink::kBlank;
+  return ink;
 }
 
-constexpr std::array<bool, 256> kBlank = blank_bytes();
+constexpr std::array<Ink, 256> kInk = ink_of_bytes();
 
 }  // namespace
 
 HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target) {
-  static_assert(kHead.size() <= kBuffer, "the head must fit the buffer");
+  static_assert(kPageHead.size() <= kBuffer, "the head must fit the buffer");
   static_assert(kColumns * (sizeof(HtmlGlyph::bytes) + 32) + 64 <= kRowRoom,
                 "a row with a span per cell must fit the row's room");
   std::fill(std::begin(row_), std::end(row_), Cell{' ', kPlainLook});
-  put(kHead);
+  put(kPageHead);
 }
 
 // Text outside a sequence, nearly every byte, goes straight into its cell.
@@ -115,7 +144,7 @@ bool HtmlPageSink::close() {
   // line without its end shows what it holds.
   if (length_ > 0 && (used_ <= kBuffer || send())) write_cells();
   if (shown_look_ >= 0) put("</span>");
-  put(kTail);
+  put(kPageTail);
   bool sent = send();
   return target_.close() && sent;
 }
@@ -261,23 +290,42 @@ void HtmlPageSink::end_row() {
   length_ = 0;
 }
 
+// A row that draws only lines (a rule, a box's top or bottom) is hidden
+// from screen readers, which would read its glyphs out one by one.
 void HtmlPageSink::write_cells() {
   const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs();
+  bool lines = false;
+  bool text = false;
+  for (std::size_t i = 0; i < length_; ++i) {
+    lines = lines || kInk[row_[i].byte] == Ink::kLine;
+    text = text || kInk[row_[i].byte] == Ink::kText;
+  }
+  bool hidden = lines && !text;
+  if (hidden) {
+    show_look(-1);
+    put("<span aria-hidden=\"true\">");
+  }
   for (std::size_t i = 0; i < length_; ++i) {
     const Cell& cell = row_[i];
     int look = cell.look;
-    if (kBlank[cell.byte]) look &= ~1;
+    if (kInk[cell.byte] == Ink::kBlank) look &= ~1;
     if (look != shown_look_) show_look(look);
     const HtmlGlyph& glyph = glyphs[cell.byte];
     std::memcpy(buffer_.get() + used_, glyph.bytes, sizeof glyph.bytes);
     used_ += glyph.size;
   }
+  if (hidden) {
+    show_look(-1);
+    put("</span>");
+  }
 }
 
-// Closes the span open in the page and opens the one of `look`.
+// Closes the span open in the page and opens the one of `look`, or none
+// for -1.
 void HtmlPageSink::show_look(int look) {
   if (shown_look_ >= 0) put("</span>");
   shown_look_ = look;
+  if (look < 0) return;
   int color = look / 2;
   char number[2] = {static_cast<char>('0' + color % 10), '1'};
   put("<span class=\"c");

@@ -110,8 +110,9 @@ void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
   for (std::size_t at = html.find('<', open + 5); at < close;
        at = html.find('<', at + 1)) {
     std::string_view tag(html.data() + at,
-                         std::min<std::size_t>(14, close - at));
-    if (!starts_with(tag, "</span>") && !starts_with(tag, "<span class=\"c")) {
+                         std::min<std::size_t>(26, close - at));
+    if (!starts_with(tag, "</span>") && !starts_with(tag, "<span class=\"c") &&
+        !starts_with(tag, "<span aria-hidden=\"true\">")) {
       fail("inside the <pre>, only the page's own spans are markup");
     }
   }

@@ -4,6 +4,7 @@
 #include "bulletin/html_page.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "<span class=\"c7\">" + std::string(80, 'x') + "\n</span>"},
         PageCase{"BlankCellsDoNotBlink", std::string("\x1B[1;5m* \xFF\x00", 10),
                  "<span class=\"c15 b\">*</span><span class=\"c15\">"
-                 " \u00A0 </span>"}),
+                 " \u00A0 </span>"},
+        PageCase{"RowsOfLinesAreHiddenFromScreenReaders",
+                 "\x1B[1;34m \xDA\xC4\xBF\r\n \xB3" "E\xB3\r\n",
+                 "<span aria-hidden=\"true\"><span class=\"c12\"> ┌─┐"
+                 "</span></span>\n<span class=\"c12\"> │E│\n</span>"}),
     CaseName());
 // clang-format on
 
@@ -143,10 +148,13 @@ TEST(HtmlPageColourTest, EveryForegroundShowsInItsScreenColour) {
 TEST(HtmlPageFrameTest, IsOneFileThatFetchesAndRunsNothing) {
   std::string page = page_of("\x1B[1;34m\xC4\xC4\r\n");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n"
-                       "<meta charset=\"utf-8\">\n<title>",
+                       "<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
+                       "content=\"width=device-width, initial-scale=1\">\n"
+                       "<title>",
                        0),
             0u);
-  EXPECT_EQ(page.substr(page.size() - 23), "</pre>\n</body>\n</html>\n");
+  EXPECT_EQ(page.substr(page.size() - 34),
+            "</pre>\n</section>\n</body>\n</html>\n");
   for (const char* fetches :
        {"<script", "<link", "<img", "url(", "@import", "src=", "href="}) {
     EXPECT_EQ(page.find(fetches), std::string::npos) << fetches;
@@ -169,10 +177,45 @@ TEST(HtmlPageFrameTest, EveryByteStaysInsideThePre) {
     if (pre[i] == '<') {
       std::size_t close = pre.find('>', i);
       std::string tag = pre.substr(i, close - i + 1);
-      EXPECT_TRUE(tag == "</span>" || tag.rfind("<span class=\"c", 0) == 0)
+      EXPECT_TRUE(tag == "</span>" || tag == "<span aria-hidden=\"true\">" ||
+                  tag.rfind("<span class=\"c", 0) == 0)
           << tag;
       i = close;
     }
+  }
+}
+
+// The selectors of a style sheet's rules, those inside an @media too.
+std::vector<std::string> selectors_of(const std::string& page) {
+  std::size_t start = page.find("<style>\n");
+  std::size_t end = page.find("</style>");
+  std::string sheet = page.substr(start + 8, end - start - 8);
+  std::vector<std::string> selectors;
+  std::string pending;
+  for (char c : sheet) {
+    if (c == '{') {
+      selectors.push_back(pending);
+      pending.clear();
+    } else if (c == '}' || c == ';' || c == '\n') {
+      pending.clear();
+    } else {
+      pending += c;
+    }
+  }
+  return selectors;
+}
+
+// The page styles only what it makes, so that its section keeps its look
+// in a host's page and leaves the host's own; it adds only the black of
+// its own <html>.
+TEST(HtmlPageFrameTest, StylesOnlyWhatThePageMakes) {
+  std::vector<std::string> selectors = selectors_of(page_of("x\r\n"));
+  EXPECT_GT(selectors.size(), 16u);
+  for (const std::string& selector : selectors) {
+    bool own = selector.rfind(".korvant", 0) == 0 ||
+               selector == "@keyframes korvant-blink" || selector == "50%" ||
+               selector.rfind("@media ", 0) == 0 || selector == "html";
+    EXPECT_TRUE(own) << selector;
   }
 }
 

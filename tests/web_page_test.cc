@@ -181,13 +181,13 @@ const char* const kVga[16] = {
 // scripts and fetched resources the page has, and how many <pre>.
 const char* const kReadCells = R"(
 (() => {
-  const pre = document.querySelector('pre');
+  const pre = document.querySelector('.korvant pre');
   const cells = [];
   const walk = (node) => {
     for (const child of node.childNodes) {
       if (child.nodeType === 3) {
         const style = getComputedStyle(child.parentElement);
-        const blink = style.animationName === 'blink' ? '1' : '0';
+        const blink = style.animationName === 'korvant-blink' ? '1' : '0';
         for (const c of child.data) {
           cells.push(c === '\n' ? c : c + '\t' + style.color + '\t' + blink);
         }
@@ -307,6 +307,27 @@ class WebPageViewTest : public ProgramTest {
   }
 };
 
+// On a phone's screen the page is as wide as the screen, its text keeps
+// its size, and the <pre> scrolls sideways rather than the page.
+TEST_F(WebPageViewTest, ThePageFitsAPhone) {
+  Browser browser;
+  if (!browser.trouble().empty()) GTEST_SKIP() << browser.trouble();
+  ASSERT_TRUE(browser.call("Emulation.setDeviceMetricsOverride",
+                           "{\"width\":390,\"height\":844,"
+                           "\"deviceScaleFactor\":3,\"mobile\":true}"))
+      << browser.trouble();
+  load_sample_page(browser);
+  std::optional<std::string> fit = browser.evaluate(R"(
+    (() => {
+      const pre = document.querySelector('.korvant pre');
+      return [innerWidth, getComputedStyle(pre).fontSize,
+              document.documentElement.scrollWidth <= innerWidth,
+              pre.scrollWidth > pre.clientWidth].join(' ');
+    })())");
+  EXPECT_EQ(fit.value_or(browser.trouble()), "390 16px true true")
+      << "width, text size, page within the screen, <pre> scrolls";
+}
+
 // A visitor who asks for less motion sees no animation, and a line under
 // each requirement code, under nothing else.
 TEST_F(WebPageViewTest, ThePageHoldsStillForReducedMotion) {
@@ -330,7 +351,7 @@ TEST_F(WebPageViewTest, ThePageHoldsStillForReducedMotion) {
           if (style.textDecorationLine === 'underline') marked += child.data;
         }
       };
-      walk(document.querySelector('pre'));
+      walk(document.querySelector('.korvant pre'));
       return moving + ' ' + marked;
     })())");
   ASSERT_TRUE(shown) << browser.trouble();
@@ -342,6 +363,26 @@ TEST_F(WebPageViewTest, ThePageHoldsStillForReducedMotion) {
   }
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(*shown, "0 " + codes) << "moving cells, then the underlined ones";
+}
+
+// A screen reader finds the bulletin under its label, reads its text, and
+// skips the rows that only draw lines.
+TEST_F(WebPageViewTest, AScreenReaderSkipsTheRules) {
+  Browser browser;
+  if (!browser.trouble().empty()) GTEST_SKIP() << browser.trouble();
+  load_sample_page(browser);
+  ASSERT_TRUE(browser.call("Accessibility.enable", "{}")) << browser.trouble();
+  std::optional<std::string> tree =
+      browser.call("Accessibility.getFullAXTree", "{}");
+  ASSERT_TRUE(tree) << browser.trouble();
+  EXPECT_NE(tree->find("\"value\":\"region\""), std::string::npos);
+  EXPECT_NE(tree->find("\"value\":\"GT Network echomail conferences\""),
+            std::string::npos);
+  EXPECT_NE(tree->find("Echolist Legend"), std::string::npos);
+  const std::string rule = "\u2500\u2500\u2500";
+  EXPECT_EQ(tree->find(rule), std::string::npos) << "a rule is read out";
+  EXPECT_EQ(tree->find("\\u2500\\u2500"), std::string::npos)
+      << "a rule is read out";
 }
 
 }  // namespace
