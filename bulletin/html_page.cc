@@ -59,6 +59,10 @@ constexpr std::string_view kPageHead =
     "</head>\n"
     "<body>\n" KORVANT_PAGE_START;
 
+constexpr std::string_view kFragmentHead =
+    "<style>\n" KORVANT_PAGE_STYLE "</style>\n" KORVANT_PAGE_START;
+
+constexpr std::string_view kFragmentTail = "</pre>\n</section>\n";
 constexpr std::string_view kPageTail = "</pre>\n</section>\n</body>\n</html>\n";
 
 #undef KORVANT_PAGE_STYLE
@@ -116,12 +120,13 @@ constexpr std::array<Ink, 256> kInk = ink_of_bytes();
 
 }  // namespace
 
-HtmlPageSink::HtmlPageSink(ByteSink& target) : target_(target) {
+HtmlPageSink::HtmlPageSink(ByteSink& target, HtmlForm form)
+    : target_(target), form_(form) {
   static_assert(kPageHead.size() <= kBuffer, "the head must fit the buffer");
   static_assert(kColumns * (sizeof(HtmlGlyph::bytes) + 32) + 64 <= kRowRoom,
                 "a row with a span per cell must fit the row's room");
   std::fill(std::begin(row_), std::end(row_), Cell{' ', kPlainLook});
-  put(kPageHead);
+  put(form_ == HtmlForm::kPage ? kPageHead : kFragmentHead);
 }
 
 // Text outside a sequence, nearly every byte, goes straight into its cell.
@@ -144,7 +149,7 @@ bool HtmlPageSink::close() {
   // line without its end shows what it holds.
   if (length_ > 0 && (used_ <= kBuffer || send())) write_cells();
   if (shown_look_ >= 0) put("</span>");
-  put(kPageTail);
+  put(form_ == HtmlForm::kPage ? kPageTail : kFragmentTail);
   bool sent = send();
   return target_.close() && sent;
 }

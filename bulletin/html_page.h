@@ -1,6 +1,7 @@
-// The ANSI bulletin as a web page: one self-contained HTML5 file, with no
-// script and nothing to fetch, that shows the bulletin in the 16 VGA
-// colours on black, 80 columns wide, its requirement codes blinking.
+// The ANSI bulletin as a web page: one self-contained HTML5 file, or a
+// fragment for a host site's own page, with no script and nothing to
+// fetch, that shows the bulletin in the 16 VGA colours on black, 80
+// columns wide, its requirement codes blinking.
 #ifndef KORVANT_BULLETIN_HTML_PAGE_H_
 #define KORVANT_BULLETIN_HTML_PAGE_H_
 
@@ -13,6 +14,11 @@
 
 namespace korvant {
 
+// What the sink writes around the bulletin's <pre>: a whole page, or a
+// fragment (its style and the <pre> in their own <section>) that a host
+// page includes. Both style only what they make.
+enum class HtmlForm { kPage, kFragment };
+
 // Takes the ANSI bulletin's bytes and writes its page to `target`. The
 // page shows what a CP437 ANSI screen 80 columns wide shows: SGR
 // sequences (ESC [ ... m) set the colour (0 resets, 1 makes it bright, 5
@@ -24,7 +30,7 @@ namespace korvant {
 // CP437 character, escaped for HTML.
 class HtmlPageSink : public ByteSink {
  public:
-  explicit HtmlPageSink(ByteSink& target);
+  explicit HtmlPageSink(ByteSink& target, HtmlForm form = HtmlForm::kPage);
 
   bool write(const char* data, std::size_t size) override;
   // Ends the page and closes the target.
@@ -57,6 +63,7 @@ class HtmlPageSink : public ByteSink {
   static constexpr std::size_t kRowRoom = 4096;
 
   ByteSink& target_;
+  HtmlForm form_;
   std::unique_ptr<char[]> buffer_{new char[kBuffer + kRowRoom]};
   std::size_t used_ = 0;
   State state_ = State::kText;

@@ -19,9 +19,10 @@ namespace {
 using namespace korvant::test;
 
 // The page of `ansi`, written in one piece or byte by byte.
-std::string page_of(const std::string& ansi, bool byte_by_byte = false) {
+std::string page_of(const std::string& ansi, bool byte_by_byte = false,
+                    HtmlForm form = HtmlForm::kPage) {
   MemorySink target;
-  HtmlPageSink page(target);
+  HtmlPageSink page(target, form);
   if (byte_by_byte) {
     for (char byte : ansi) EXPECT_TRUE(page.write(&byte, 1));
   } else {
@@ -205,17 +206,35 @@ std::vector<std::string> selectors_of(const std::string& page) {
   return selectors;
 }
 
-// The page styles only what it makes, so that its section keeps its look
-// in a host's page and leaves the host's own; it adds only the black of
-// its own <html>.
+// Both forms style only what the page makes, so that a host page that
+// includes the fragment keeps its own look; the whole page adds only the
+// black of its own <html>.
 TEST(HtmlPageFrameTest, StylesOnlyWhatThePageMakes) {
-  std::vector<std::string> selectors = selectors_of(page_of("x\r\n"));
-  EXPECT_GT(selectors.size(), 16u);
-  for (const std::string& selector : selectors) {
-    bool own = selector.rfind(".korvant", 0) == 0 ||
-               selector == "@keyframes korvant-blink" || selector == "50%" ||
-               selector.rfind("@media ", 0) == 0 || selector == "html";
-    EXPECT_TRUE(own) << selector;
+  for (HtmlForm form : {HtmlForm::kPage, HtmlForm::kFragment}) {
+    std::string page = page_of("x\r\n", false, form);
+    std::vector<std::string> selectors = selectors_of(page);
+    EXPECT_GT(selectors.size(), 16u);
+    for (const std::string& selector : selectors) {
+      bool own = selector.rfind(".korvant", 0) == 0 ||
+                 selector == "@keyframes korvant-blink" || selector == "50%" ||
+                 selector.rfind("@media ", 0) == 0 ||
+                 (form == HtmlForm::kPage && selector == "html");
+      EXPECT_TRUE(own) << selector;
+    }
+  }
+}
+
+TEST(HtmlPageFrameTest, FragmentIsTheStyleAndTheSectionAlone) {
+  std::string fragment =
+      page_of("\x1B[1;33mE01\r\n", false, HtmlForm::kFragment);
+  std::string page = page_of("\x1B[1;33mE01\r\n");
+  EXPECT_EQ(fragment.rfind("<style>\n", 0), 0u);
+  std::size_t section = fragment.find("<section ");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(page.find(fragment.substr(section)), std::string::npos)
+      << "the page's section differs from the fragment's";
+  for (const char* tag : {"<html", "<head", "<body", "<meta", "<title"}) {
+    EXPECT_EQ(fragment.find(tag), std::string::npos) << tag;
   }
 }
 

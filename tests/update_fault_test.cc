@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "bulletin/html_page.h"
 #include "console/console.h"
 #include "support/case_name.h"
 #include "support/cp437_glyphs.h"
@@ -46,7 +47,18 @@ struct WalkCase {
 };
 
 // The extra files; an earlier night left each its own name.
-const char* const kExtras[] = {"A.U8", "A.UAN", "A.HTM"};
+const char* const kExtras[] = {"A.U8", "A.UAN", "A.HTM", "A.FRG"};
+
+// The page of the ANSI bulletin in `form`, by the page's own sink: its
+// bytes are the page tests'; here a file must only be the whole new one
+// or the old.
+std::string page_of(HtmlForm form) {
+  MemorySink target;
+  HtmlPageSink page(target, form);
+  page.write(kAnsiBulletin.data(), kAnsiBulletin.size());
+  page.close();
+  return target.bytes;
+}
 
 // What the two names hold.
 enum class Pair { kOld, kNew, kMixed };
@@ -78,6 +90,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
       request.utf8 = file("A.U8");
       request.utf8_ansi = file("A.UAN");
       request.html = file("A.HTM");
+      request.html_fragment = file("A.FRG");
     }
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
@@ -95,8 +108,10 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     bool old = ascii == old_ascii && ansi == old_ansi;
     bool fresh = ascii == kAsciiBulletin && ansi == new_ansi;
     if (c.extras) {
-      const std::string fresh_extras[] = {in_utf8(kAsciiBulletin),
-                                          in_utf8(kAnsiBulletin), page_};
+      const std::string fresh_extras[] = {
+          in_utf8(kAsciiBulletin), in_utf8(kAnsiBulletin),
+          page_of(HtmlForm::kPage), page_of(HtmlForm::kFragment)};
+      static_assert(std::size(fresh_extras) == std::size(kExtras));
       for (std::size_t i = 0; i < std::size(kExtras); ++i) {
         std::string bytes = read_file(file(kExtras[i]));
         old = old && bytes == (c.old_pair ? kExtras[i] : "<missing>");
@@ -120,7 +135,6 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   }
 
   std::unique_ptr<ScratchDir> dir_;
-  std::string page_;  // the web page of a good night, taken as it is
 };
 
 TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
@@ -137,9 +151,6 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
     // The walk covers the calls of a good update of this very folder.
     ASSERT_EQ(update(counting, "LIST").result.status, kSuccess);
     calls = counting.calls();
-    // The page's own bytes are the page tests'; here it must only be the
-    // whole new one or the old.
-    if (c.extras) page_ = read_file(file("A.HTM"));
     ASSERT_EQ(pair(), Pair::kNew);
     ASSERT_TRUE(leftovers().empty());
   }
@@ -328,6 +339,7 @@ class UpdateFilesTest : public ::testing::Test {
     request_.utf8 = dir_.file("A.U8");
     request_.utf8_ansi = dir_.file("A.UAN");
     request_.html = dir_.file("A.HTM");
+    request_.html_fragment = dir_.file("A.FRG");
     request_.wait = std::chrono::seconds(0);
   }
 
@@ -378,8 +390,8 @@ TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
   namespace fs = std::filesystem;
   // Yesterday's files as the board keeps them: their time, their mode and,
   // where the test may give them away, the board user's.
-  const std::vector<std::string> names = {"A.ASC", "A.ANS", "A.U8", "A.UAN",
-                                          "A.HTM"};
+  const std::vector<std::string> names = {"A.ASC", "A.ANS", "A.U8",
+                                          "A.UAN", "A.HTM", "A.FRG"};
   const auto yesterday = std::chrono::time_point_cast<std::chrono::seconds>(
       fs::last_write_time(system_path(dir_.file("A.ASC"))) -
       std::chrono::hours(24));

@@ -117,8 +117,8 @@ const std::string kIsAFolder = system_error_text(EISDIR);
 
 const std::string kUsageLine =
     "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
-    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
-    "[ANSI-BULLETIN]\n";
+    "         [--utf8-ansi FILE] [--html FILE] [--html-fragment FILE]\n"
+    "         ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
 
 // The start of a shell command that runs a program under strace. The leak
 // check of a sanitizer build cannot run under a tracer, and is left out.
@@ -630,10 +630,10 @@ std::vector<UpdateCase> update_cases() {
       // The same transaction takes the UTF-8 bulletins and the page.
       UpdateCase{"WithUtf8AndPage", old_stale_pair, small,
                  {"--utf8", "A.U8", "--utf8-ansi=A.UAN", "--html", "A.HTM",
-                  "LIST", "A.ASC", "A.ANS"}, 0, "",
+                  "--html-fragment=A.FRG", "LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "A.HTM", "A.U8", "A.UAN",
-                  "LIST"}, Start::kArguments,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "A.FRG", "A.HTM", "A.U8",
+                  "A.UAN", "LIST"}, Start::kArguments,
                  [](const ScratchDir& dir) {
                    EXPECT_TRUE(read_file(dir.file("A.U8")) ==
                                in_utf8(kAsciiBulletin));
@@ -642,6 +642,12 @@ std::vector<UpdateCase> update_cases() {
                    std::string page = read_file(dir.file("A.HTM"));
                    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
                    EXPECT_NE(page.find("GT NETWORK ANNOUNCEMENTS"),
+                             std::string::npos);
+                   std::string fragment = read_file(dir.file("A.FRG"));
+                   EXPECT_EQ(fragment.rfind("<style>\n", 0), 0u);
+                   std::size_t section = fragment.find("<section ");
+                   EXPECT_NE(section, std::string::npos);
+                   EXPECT_NE(page.find(fragment.substr(section)),
                              std::string::npos);
                  }},
       UpdateCase{"PageIsAFolder", make_subdirectory, small,

@@ -241,22 +241,55 @@ TEST_F(ProgramTest, TheBrowserLeavesTheHomeFolderAlone) {
       << "the browser wrote into the home folder";
 }
 
-TEST_P(WebPageTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {
+// A host site's page with rules of its own for what the fragment also
+// has, the fragment inside it, and its own <pre> after.
+std::string host_page(const std::string& fragment) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
+         "charset=\"utf-8\">\n<title>A board's site</title>\n<style>\n"
+         "body{background:#fff;color:#222;font:14px serif}\n"
+         "pre{background:#eee;color:#c00;padding:2em;border:3px solid red;"
+         "white-space:pre-wrap;font:12px serif}\n"
+         "span{color:green}\n</style>\n</head>\n<body>\n<h1>Bulletins</h1>\n" +
+         fragment + "<pre id=\"host\">the host's own</pre>\n</body>\n</html>\n";
+}
+
+// The sample's page, a hostile list's, and the hostile list's fragment in
+// a host's page.
+class WebPageCellTest : public ProgramTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WebPageCellTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {
   Browser browser;
   if (!browser.trouble().empty()) GTEST_SKIP() << browser.trouble();
-  bool sample = GetParam() == std::string("Sample");
-  std::string list =
-      sample ? read_file(kSource + "/examples/ECHOLIST.BBS") : hostile_list();
+  const std::string kind = GetParam();
+  std::string list = kind == "Sample"
+                         ? read_file(kSource + "/examples/ECHOLIST.BBS")
+                         : hostile_list();
   write_file(dir_.file("LIST"), list);
-  ProgramRun made = run_update({"--force", "--html", "PAGE.HTM", "--utf8",
-                                "TEXT.U8", "LIST", "A.ASC", "A.ANS"});
+  ProgramRun made =
+      run_update({"--force", "--html", "PAGE.HTM", "--html-fragment",
+                  "PART.HTM", "--utf8", "TEXT.U8", "LIST", "A.ASC", "A.ANS"});
   ASSERT_EQ(made.status, 0) << made.err;
-  ASSERT_TRUE(browser.load(dir_.file("PAGE.HTM"))) << browser.trouble();
+  bool hosted = kind == "InAHostPage";
+  if (hosted) write_file(dir_.file("HOST.HTM"), host_page(file("PART.HTM")));
+  ASSERT_TRUE(browser.load(dir_.file(hosted ? "HOST.HTM" : "PAGE.HTM")))
+      << browser.trouble();
   std::optional<std::string> read = browser.evaluate(kReadCells);
   ASSERT_TRUE(read) << browser.trouble();
   std::vector<std::string> parts = split(*read, '\x01');
   ASSERT_EQ(parts.size(), 3u);
-  EXPECT_EQ(parts[0], "0 0 1") << "scripts, fetched resources, <pre>s";
+  EXPECT_EQ(parts[0], hosted ? "0 0 2" : "0 0 1")
+      << "scripts, fetched resources, <pre>s";
+  if (hosted) {
+    std::optional<std::string> host = browser.evaluate(R"(
+      [getComputedStyle(document.body).backgroundColor,
+       getComputedStyle(document.body).fontSize,
+       getComputedStyle(document.getElementById('host')).backgroundColor,
+       getComputedStyle(document.getElementById('host')).fontSize].join(' '))");
+    EXPECT_EQ(host.value_or(browser.trouble()),
+              "rgb(255, 255, 255) 14px rgb(238, 238, 238) 12px")
+        << "the fragment restyled its host";
+  }
   EXPECT_FALSE(browser.dialog_opened()) << "a script of the list ran";
   EXPECT_EQ(browser.fetched(), std::vector<std::string>{});
 
@@ -293,6 +326,8 @@ TEST_P(WebPageTest, ShowsEveryCellOfTheAnsiBulletinInABrowser) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, WebPageTest,
                          ::testing::Values("Sample", "Hostile"));
+INSTANTIATE_TEST_SUITE_P(Pages, WebPageCellTest,
+                         ::testing::Values("Sample", "Hostile", "InAHostPage"));
 
 class WebPageViewTest : public ProgramTest {
  protected:

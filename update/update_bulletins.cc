@@ -17,7 +17,7 @@ namespace korvant {
 namespace {
 
 // What each file that an update writes holds.
-enum class Output { kAscii, kAnsi, kUtf8, kUtf8Ansi, kHtml };
+enum class Output { kAscii, kAnsi, kUtf8, kUtf8Ansi, kHtml, kHtmlFragment };
 
 // The files that the request names, ASCII bulletin first, and what each
 // holds.
@@ -35,6 +35,7 @@ std::vector<Target> named_targets(const UpdateRequest& request,
       {request.utf8, Output::kUtf8, "the UTF-8 bulletin"},
       {request.utf8_ansi, Output::kUtf8Ansi, "the UTF-8 ANSI bulletin"},
       {request.html, Output::kHtml, "the web page"},
+      {request.html_fragment, Output::kHtmlFragment, "the web page fragment"},
   };
   std::vector<Target> targets;
   for (const Named& file : named) {
@@ -210,6 +211,11 @@ std::optional<UpdateResult> convert(
         break;
       case Output::kHtml:
         filters.push_back(std::make_unique<HtmlPageSink>(*file));
+        ansi_sinks.push_back(filters.back().get());
+        break;
+      case Output::kHtmlFragment:
+        filters.push_back(
+            std::make_unique<HtmlPageSink>(*file, HtmlForm::kFragment));
         ansi_sinks.push_back(filters.back().get());
         break;
     }

@@ -24,7 +24,8 @@ struct UpdateRequest {
   std::optional<std::string> utf8;       // the ASCII bulletin in UTF-8
   std::optional<std::string> utf8_ansi;  // the ANSI bulletin in UTF-8
   std::optional<std::string> html;       // the ANSI bulletin's web page
-  bool force = false;                    // put a broken-looking list in place
+  std::optional<std::string> html_fragment;  // the page for a host page
+  bool force = false;  // put a broken-looking list in place
   std::chrono::seconds wait = kDefaultWait;  // for another update
 };
 

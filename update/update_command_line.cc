@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
-    "         [--utf8-ansi FILE] [--html FILE] ECHOLIST ASCII-BULLETIN "
-    "[ANSI-BULLETIN]\n";
+    "         [--utf8-ansi FILE] [--html FILE] [--html-fragment FILE]\n"
+    "         ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
 
 constexpr std::string_view kHelpIntro =
     "       korvant-update --help | --version\n"
@@ -43,6 +43,9 @@ constexpr std::string_view kHelpOptions =
     "  --utf8-ansi FILE  also write the ANSI bulletin in UTF-8, its escape\n"
     "                    sequences as they are\n"
     "  --html FILE       also write the ANSI bulletin as a web page\n"
+    "  --html-fragment FILE\n"
+    "                    also write it as a fragment for a host's own page:\n"
+    "                    its style and its <pre>, with no <html> or <body>\n"
     "  --                end the options: every later word is a path, even\n"
     "                    one that starts with -\n"
     "Each option's value may also follow an equals sign: --html=FILE. The\n"
@@ -101,6 +104,7 @@ constexpr FileOption kFileOptions[] = {
     {"--utf8", &UpdateRequest::utf8},
     {"--utf8-ansi", &UpdateRequest::utf8_ansi},
     {"--html", &UpdateRequest::html},
+    {"--html-fragment", &UpdateRequest::html_fragment},
 };
 
 // The value of option `name` in `word` ("--name=VALUE") or in the next
