@@ -101,6 +101,42 @@ TEST(BoardsGuideTest, EveryLineRunsOnABoardsFolder) {
   }
 }
 
+// The guide's sections after its heading, each from its "## " line.
+std::vector<std::string> guide_sections() {
+  std::string guide = read_file(kSource + "/docs/boards.md");
+  std::vector<std::string> sections;
+  for (std::size_t at = guide.find("\n## "); at != std::string::npos;) {
+    std::size_t next = guide.find("\n## ", at + 1);
+    sections.push_back(guide.substr(at + 1, next - at - 1));
+    at = next;
+  }
+  return sections;
+}
+
+// Every package's facts, and every warning's, name where they come from,
+// so that a later reader can check them.
+TEST(BoardsGuideTest, EveryFactNamesItsSource) {
+  std::vector<std::string> sections = guide_sections();
+  ASSERT_GE(sections.size(), 8u) << "the files, six packages, the warnings";
+  for (const std::string& section : sections) {
+    std::string title = section.substr(0, section.find('\n'));
+    if (title == "## The files") continue;
+    if (title != "## What to watch for on any board") {
+      EXPECT_NE(section.find("\nSources: "), std::string::npos) << title;
+      continue;
+    }
+    std::size_t count = 0;
+    for (std::size_t at = section.find("\n- **"); at != std::string::npos;
+         at = section.find("\n- **", at + 1)) {
+      std::size_t end = section.find("\n- **", at + 1);
+      std::string item = section.substr(at, end - at);
+      EXPECT_NE(item.find("Sources: "), std::string::npos) << item;
+      ++count;
+    }
+    EXPECT_GE(count, 3u) << title;
+  }
+}
+
 }  // namespace
 }  // namespace korvant
 #endif
