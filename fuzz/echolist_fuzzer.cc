@@ -16,6 +16,7 @@
 #include "bulletin/utf8_sink.h"
 #include "console/console.h"
 #include "support/bytes.h"
+#include "support/cp437_glyphs.h"
 #include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 
@@ -93,8 +94,10 @@ void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
   for (const std::string* bulletin : {&ascii, &ansi}) {
     korvant::test::MemorySink target;
     korvant::Utf8Sink utf8(target);
-    if (!is_utf8(run_through(utf8, target, *bulletin))) {
-      fail("a UTF-8 bulletin is UTF-8");
+    std::string encoded = run_through(utf8, target, *bulletin);
+    if (!is_utf8(encoded)) fail("a UTF-8 bulletin is UTF-8");
+    if (encoded != korvant::test::in_utf8(*bulletin)) {
+      fail("a UTF-8 bulletin holds each byte's character, by the table");
     }
   }
   korvant::test::MemorySink target;

@@ -1,12 +1,16 @@
-// The UTF-8 files: every byte of a bulletin as its CP437 character, eight
-// plain ASCII bytes at a time where they allow it.
+// The UTF-8 files: every byte of a bulletin as its CP437 character, sixteen
+// bytes at a time where they allow it.
 
 #include "bulletin/utf8_sink.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
 #include "support/cp437_glyphs.h"
 #include "support/memory_streams.h"
 
@@ -32,10 +36,10 @@ TEST(Utf8SinkTest, WritesEveryByteAsItsCharacterWithoutAByteOrderMark) {
 // control byte its glyph, a high byte its character.
 TEST(Utf8SinkTest, TakesNoOtherByteForPlainAsciiAnywhereInARun) {
   for (char odd : {'\x7F', '\x00', '\x1B', '\x1F', '\x80', '\xC4', '\xFF'}) {
-    for (std::size_t at = 0; at < 16; ++at) {
+    for (std::size_t at = 0; at < 24; ++at) {
       SCOPED_TRACE(std::to_string(static_cast<unsigned char>(odd)) + " at " +
                    std::to_string(at));
-      std::string run(24, 'G');
+      std::string run(40, 'G');
       run[at] = odd;
       MemorySink target;
       Utf8Sink sink(target);
@@ -45,6 +49,39 @@ TEST(Utf8SinkTest, TakesNoOtherByteForPlainAsciiAnywhereInARun) {
     }
   }
   EXPECT_EQ(in_utf8("\x7F"), "\xE2\x8C\x82");
+}
+
+// Random bulletins of the shapes the fast path tells apart (plain text,
+// escape sequences, line ends, rules of one byte, other high bytes and
+// controls), written whole and in random pieces, against the byte-by-byte
+// rule.
+TEST(Utf8SinkTest, AgreesWithTheByteByByteRuleOnRandomBulletins) {
+  const std::string kPieces[] = {"Conference ",
+                                 "\x1B[1;33m",
+                                 "\r\n",
+                                 std::string(11, '\xC4'),
+                                 "\xB3\xDA\xFF",
+                                 std::string("\x00\x7F\x01\a\b\t\f", 7),
+                                 "x",
+                                 "&<>"};
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bulletin;
+    std::size_t pieces = random() % 40;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      bulletin += kPieces[random() % std::size(kPieces)];
+    }
+    MemorySink target;
+    Utf8Sink sink(target);
+    for (std::size_t at = 0; at < bulletin.size();) {
+      std::size_t piece = round % 2 == 0 ? bulletin.size() : 1 + random() % 37;
+      piece = std::min(piece, bulletin.size() - at);
+      ASSERT_TRUE(sink.write(bulletin.data() + at, piece));
+      at += piece;
+    }
+    ASSERT_TRUE(sink.close());
+    ASSERT_EQ(target.bytes, in_utf8(bulletin)) << visible(bulletin);
+  }
 }
 
 }  // namespace
