@@ -38,48 +38,74 @@ class HtmlPageSink : public ByteSink {
 
  private:
   enum class State { kText, kEscape, kSequence };
-  // One character cell of the row being read: its byte and its look, the
-  // span class number (colour * 2, plus 1 when it blinks).
-  struct Cell {
-    unsigned char byte;
-    unsigned char look;
-  };
 
+  const char* take_cells(const char* at, const char* end);
+  const char* take_sgr(const char* at, const char* end);
+  const char* take_remembered_sgr(const char* at, const char* end);
   void take(unsigned char byte);
   void take_sequence_byte(unsigned char byte);
   void start_sequence();
   void end_parameter();
   void apply_sgr();
+  void set_look();
   void act(unsigned char byte);
+  void tab();
+  void put_cell(unsigned char byte);
   void end_row();
-  void write_cells();
-  void show_look(int look);
+  void write_row();
+  char* write_cells(char* out, bool& lines);
+  char* show_look(char* out, int look);
   void put(std::string_view text);
   bool send();
 
   static constexpr std::size_t kColumns = 80;
+  // Cells past the last that a 16-byte move may touch.
+  static constexpr std::size_t kCellSlack = 16;
   // Bytes held before they are sent, and room for one row's worth more.
   static constexpr std::size_t kBuffer = 1 << 16;
-  static constexpr std::size_t kRowRoom = 4096;
+  static constexpr std::size_t kRowRoom = 8192;
 
   ByteSink& target_;
   HtmlForm form_;
   std::unique_ptr<char[]> buffer_{new char[kBuffer + kRowRoom]};
   std::size_t used_ = 0;
   State state_ = State::kText;
-  // The sequence being read: its parameters so far (-1 for one that names
-  // nothing the page shows), and the one being read.
+  // The sequence being read byte by byte: its parameters so far (-1 for
+  // one that names nothing the page shows), and the one being read.
   static constexpr std::size_t kParameters = 16;
   int parameters_[kParameters] = {};
   std::size_t count_ = 0;
   int current_ = 0;
   int digits_ = 0;
   bool current_valid_ = true;
+  // What a colour sequence does, whatever came before: a reset first, or
+  // not, then what it sets.
+  struct SgrEffect {
+    bool reset = false;
+    bool bright = false;
+    bool blink = false;
+    int color = -1;  // 0-7, or -1 for none
+  };
+  void apply(const SgrEffect& effect);
+  // The last sequences read whole, by their bytes (ESC to m, at most 16,
+  // the rest zero), and what each does: a bulletin repeats a few.
+  struct RememberedSgr {
+    unsigned char bytes[16] = {};
+    std::size_t size = 0;
+    SgrEffect effect;
+  };
+  static constexpr std::size_t kRemembered = 16;
+  RememberedSgr remembered_[kRemembered];
   int color_ = 7;  // ANSI colour number, 0-7
   bool bright_ = false;
   bool blink_ = false;
-  unsigned char look_ = 14;  // the look that the next character takes
-  Cell row_[kColumns];
+  // The look that the next character takes: its span's class number,
+  // colour * 2, plus 1 when it blinks.
+  unsigned char look_ = 14;
+  // The row being read, one byte and one look per cell: those before
+  // length_, and the blanks that a TAB passed.
+  unsigned char bytes_[kColumns + kCellSlack];
+  unsigned char looks_[kColumns + kCellSlack];
   // The cursor, kColumns once the last column is written; and the cells
   // written so far, the rest of the row being blank.
   std::size_t column_ = 0;

@@ -3,11 +3,15 @@
 
 #include "bulletin/html_page.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_screen.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/cp437_glyphs.h"
@@ -114,6 +118,130 @@ INSTANTIATE_TEST_SUITE_P(
                  "</span></span>\n<span class=\"c12\"> │E│\n</span>"}),
     CaseName());
 // clang-format on
+
+// What the <pre> of `ansi` holds by the rules alone, one cell at a time:
+// the screen's rows, each cell in the span of its look (a blank shown
+// still), a row of lines and blanks inside a span hidden from screen
+// readers, the rows ended by LF.
+std::string expected_pre(const std::string& ansi) {
+  static const std::vector<std::string> glyphs = cp437_glyphs();
+  auto is_blank = [](unsigned char byte) {
+    return byte == 0 || byte == ' ' || byte == 0xFF;
+  };
+  auto is_line = [](unsigned char byte) {
+    return byte >= 0xB0 && byte <= 0xDF;
+  };
+  std::string pre;
+  int shown = -1;
+  auto show = [&](int look) {
+    if (shown >= 0) pre += "</span>";
+    shown = look;
+    if (look >= 0) {
+      pre += "<span class=\"c" + std::to_string(look / 2) +
+             ((look & 1) != 0 ? " b\">" : "\">");
+    }
+  };
+  ScreenRows rows = ansi_screen(ansi);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<ScreenCell>& row = rows[r];
+    bool hidden =
+        std::any_of(row.begin(), row.end(),
+                    [&](const ScreenCell& c) { return is_line(c.byte); }) &&
+        std::all_of(row.begin(), row.end(), [&](const ScreenCell& c) {
+          return is_line(c.byte) || is_blank(c.byte);
+        });
+    if (hidden) {
+      show(-1);
+      pre += "<span aria-hidden=\"true\">";
+    }
+    for (const ScreenCell& cell : row) {
+      int look = cell.color * 2 + (cell.blink && !is_blank(cell.byte) ? 1 : 0);
+      if (look != shown) show(look);
+      switch (cell.byte) {
+        case '&':
+          pre += "&amp;";
+          break;
+        case '<':
+          pre += "&lt;";
+          break;
+        case '>':
+          pre += "&gt;";
+          break;
+        case '"':
+          pre += "&quot;";
+          break;
+        case '\'':
+          pre += "&#39;";
+          break;
+        case 0x1B:
+          pre += "\u2190";
+          break;
+        default:
+          pre += glyphs[cell.byte];
+      }
+    }
+    if (hidden) {
+      show(-1);
+      pre += "</span>";
+    }
+    if (r + 1 < rows.size()) pre += '\n';
+  }
+  if (shown >= 0) pre += "</span>";
+  return pre;
+}
+
+// Random bulletins of every shape that the sink's short ways tell apart
+// (runs of characters, whole and cut colour sequences, the controls,
+// rules, long lines), written whole and in random pieces, against the
+// rules applied one cell at a time.
+TEST(HtmlPageTest, AgreesWithTheRulesCellByCellOnRandomBulletins) {
+  const std::string kPieces[] = {"Conference ",
+                                 "\x1B[1;33m",
+                                 "\x1B[0;1;5m",
+                                 "\x1B[0m",
+                                 "\x1B[m",
+                                 "\r\n",
+                                 "\t",
+                                 "\b",
+                                 "\a",
+                                 "\f",
+                                 "\r",
+                                 std::string(79, '\xC4'),
+                                 " \xDA\xC4\xBF",
+                                 " ",
+                                 "\x1B[2J",
+                                 "\x1B",
+                                 "\x1B[",
+                                 "\x1B[3",
+                                 "&<>\"'",
+                                 "\xFF",
+                                 std::string(1, '\0'),
+                                 std::string(100, 'w'),
+                                 "\x1B[9999;31m",
+                                 "\x1B[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;32m",
+                                 "\x1B[?5m",
+                                 "*",
+                                 "\x01\x1A\x7F"};
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 3000; ++round) {
+    std::string ansi;
+    std::size_t pieces = random() % 30;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      ansi += kPieces[random() % std::size(kPieces)];
+    }
+    MemorySink target;
+    HtmlPageSink page(target);
+    for (std::size_t at = 0; at < ansi.size();) {
+      std::size_t piece = round % 2 == 0 ? ansi.size() : 1 + random() % 23;
+      piece = std::min(piece, ansi.size() - at);
+      ASSERT_TRUE(page.write(ansi.data() + at, piece));
+      at += piece;
+    }
+    ASSERT_TRUE(page.close());
+    ASSERT_EQ(visible(pre_of(target.bytes)), visible(expected_pre(ansi)))
+        << visible(ansi);
+  }
+}
 
 // The colour that the class of a text's span has in the page's style.
 std::string color_of_text(const std::string& page, const std::string& text) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_screen.h"
 #include "support/browser.h"
 #include "support/bytes.h"
 #include "support/cp437_glyphs.h"
@@ -76,94 +77,18 @@ struct Cell {
 
 using Rows = std::vector<std::vector<Cell>>;
 
-// The rows of the ANSI bulletin `ansi` on a screen 80 columns wide, by
-// the rules the README gives: ESC [ ... m sets the colour (0 resets to
-// light grey, 1 brightens, 5 blinks, 30-37 choose, empty is 0), another
-// ESC [ sequence shows nothing, a sequence broken by a byte shows that
-// byte, a lone ESC shows its glyph; CR goes back to the first column, LF
-// and FF end the row, TAB moves to the next multiple of 8, BS back one
-// column, BEL does nothing; a character past column 80 starts the next
-// row. A cell never written is a light grey blank, and a blank does not
-// blink.
+// The screen's rows as their glyphs show: a blank does not blink.
 Rows screen_of(const std::string& ansi) {
   static const std::vector<std::string> glyphs = cp437_glyphs();
-  const Cell blank{" ", 7, false};
   Rows rows;
-  std::vector<Cell> row;
-  std::size_t column = 0;
-  int color = 7;
-  bool bright = false;
-  bool blink = false;
-  auto end_row = [&] {
-    rows.push_back(row);
-    row.clear();
-    column = 0;
-  };
-  auto act = [&](unsigned char byte) {
-    if (byte == '\r') {
-      column = 0;
-    } else if (byte == '\n' || byte == '\f') {
-      end_row();
-    } else if (byte == '\b') {
-      if (column > 0) --column;
-    } else if (byte == '\t') {
-      if (column == 80) end_row();
-      column = std::min<std::size_t>(80, column / 8 * 8 + 8);
-    } else if (byte != '\a') {
-      if (column == 80) end_row();
-      std::string glyph = byte == 0x1B ? "\u2190" : glyphs[byte];
+  for (const std::vector<ScreenCell>& screen_row : ansi_screen(ansi)) {
+    rows.emplace_back();
+    for (const ScreenCell& cell : screen_row) {
+      std::string glyph = cell.byte == 0x1B ? "\u2190" : glyphs[cell.byte];
       bool shows = glyph != " " && glyph != "\u00A0";
-      if (row.size() <= column) row.resize(column + 1, blank);
-      row[column++] = Cell{glyph, color + (bright ? 8 : 0), blink && shows};
-    }
-  };
-  for (std::size_t i = 0; i < ansi.size(); ++i) {
-    auto byte = static_cast<unsigned char>(ansi[i]);
-    if (byte != 0x1B) {
-      act(byte);
-      continue;
-    }
-    if (i + 1 == ansi.size() || ansi[i + 1] != '[') {
-      act(byte);
-      continue;
-    }
-    std::size_t end = i + 2;
-    while (end < ansi.size() && static_cast<unsigned char>(ansi[end]) >= 0x20 &&
-           static_cast<unsigned char>(ansi[end]) <= 0x3F) {
-      ++end;
-    }
-    if (end == ansi.size()) break;
-    auto last = static_cast<unsigned char>(ansi[end]);
-    std::string parameters = ansi.substr(i + 2, end - i - 2);
-    i = end;
-    if (last < 0x40 || last > 0x7E) {
-      --i;  // the breaking byte shows as itself
-      continue;
-    }
-    if (last != 'm') continue;
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t semicolon = parameters.find(';', start);
-      std::string part = parameters.substr(start, semicolon - start);
-      bool number = part.size() <= 3 &&
-                    part.find_first_not_of("0123456789") == std::string::npos;
-      int value = number && !part.empty() ? std::stoi(part) : number ? 0 : -1;
-      if (value == 0) {
-        color = 7;
-        bright = false;
-        blink = false;
-      } else if (value == 1) {
-        bright = true;
-      } else if (value == 5) {
-        blink = true;
-      } else if (value >= 30 && value <= 37) {
-        color = value - 30;
-      }
-      if (semicolon == std::string::npos) break;
-      start = semicolon + 1;
+      rows.back().push_back(Cell{glyph, cell.color, cell.blink && shows});
     }
   }
-  rows.push_back(row);
   return rows;
 }
 
