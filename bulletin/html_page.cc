@@ -10,6 +10,15 @@
 #include "bulletin/cp437.h"
 
 namespace korvant {
+
+// One byte as the page writes it: its UTF-8 character, or the entity that
+// HTML needs, at most 8 bytes; and whether it draws a line.
+struct HtmlGlyph {
+  char bytes[8];
+  std::uint8_t size;
+  bool line;
+};
+
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
@@ -70,14 +79,6 @@ constexpr std::string_view kPageTail = "</pre>\n</section>\n</body>\n</html>\n";
 #undef KORVANT_PAGE_STYLE
 #undef KORVANT_PAGE_START
 
-// One byte as the page writes it: its UTF-8 character, or the entity that
-// HTML needs, at most 8 bytes; and whether it draws a line.
-struct HtmlGlyph {
-  char bytes[8];
-  std::uint8_t size;
-  bool line;
-};
-
 // The box-drawing and block glyphs: a row of nothing else, and blanks, is
 // a rule or a box's edge.
 constexpr bool is_line_byte(std::size_t byte) {
@@ -111,40 +112,49 @@ std::array<HtmlGlyph, 256> html_glyphs() {
   return glyphs;
 }
 
-const std::array<HtmlGlyph, 256>& kHtmlGlyphs() {
+const std::array<HtmlGlyph, 256>& html_glyph_table() {
   static const std::array<HtmlGlyph, 256> glyphs = html_glyphs();
   return glyphs;
 }
 
-// The tags that open a look's span, with and without the close of the
-// span before: at most 32 bytes, moved whole.
+// The tag that opens a look's span, after the close of the span before
+// or not: at most 32 bytes, moved whole.
 struct SpanTag {
   char bytes[32];
   std::size_t size;
 };
 
-struct SpanTags {
-  SpanTag open[32];
-  SpanTag after_span[32];
-};
+constexpr SpanTag span_tag(int look, bool after_span) {
+  SpanTag tag{};
+  std::size_t size = 0;
+  auto add = [&tag, &size](std::string_view text) {
+    for (char c : text) tag.bytes[size++] = c;
+  };
+  if (after_span) add("</span>");
+  add("<span class=\"c");
+  if (look / 2 >= 10) add("1");
+  tag.bytes[size++] = static_cast<char>('0' + look / 2 % 10);
+  add((look & 1) != 0 ? " b\">" : "\">");
+  tag.size = size;
+  return tag;
+}
 
-SpanTags span_tags() {
-  SpanTags tags{};
+// By look * 2, plus 1 after a span.
+constexpr std::array<SpanTag, 64> span_tags() {
+  std::array<SpanTag, 64> tags{};
   for (int look = 0; look < 32; ++look) {
-    std::string text = "<span class=\"c" + std::to_string(look / 2) +
-                       ((look & 1) != 0 ? " b\">" : "\">");
-    std::string switched = "</span>" + text;
-    std::memcpy(tags.open[look].bytes, text.data(), text.size());
-    tags.open[look].size = text.size();
-    std::memcpy(tags.after_span[look].bytes, switched.data(), switched.size());
-    tags.after_span[look].size = switched.size();
+    tags[static_cast<std::size_t>(look) * 2] = span_tag(look, false);
+    tags[static_cast<std::size_t>(look) * 2 + 1] = span_tag(look, true);
   }
   return tags;
 }
 
-const SpanTags& kSpanTags() {
-  static const SpanTags tags = span_tags();
-  return tags;
+constexpr std::array<SpanTag, 64> kSpanTags = span_tags();
+
+// The slot of a remembered sequence, by its size and the byte before its
+// m: the bulletin's sequences each have a slot of their own.
+constexpr std::size_t remembered_slot(std::size_t size, unsigned char last) {
+  return (size * 8 + last) % 32;
 }
 
 constexpr std::string_view kHiddenStart = "<span aria-hidden=\"true\">";
@@ -153,7 +163,7 @@ constexpr std::string_view kSpanEnd = "</span>";
 }  // namespace
 
 HtmlPageSink::HtmlPageSink(ByteSink& target, HtmlForm form)
-    : target_(target), form_(form) {
+    : target_(target), form_(form), glyphs_(html_glyph_table().data()) {
   static_assert(kPageHead.size() <= kBuffer, "the head must fit the buffer");
   // A row twice over (once shown, once hidden), each cell with a span.
   static_assert(2 * kColumns * (8 + 32) + 64 <= kRowRoom,
@@ -163,14 +173,21 @@ HtmlPageSink::HtmlPageSink(ByteSink& target, HtmlForm form)
   put(form_ == HtmlForm::kPage ? kPageHead : kFragmentHead);
 }
 
-// Most bytes take one of two short ways: a run of characters goes into
-// the row's cells sixteen at a time, and a whole colour sequence is read
-// at once. Anything else, and a sequence cut by the end of the data, goes
-// byte by byte.
+// Most rows go straight to the page, whole. Of the others, a run of
+// characters goes into the row's cells sixteen at a time, and a whole
+// colour sequence is read at once; anything else, and a sequence cut by
+// the end of the data, goes byte by byte.
 bool HtmlPageSink::write(const char* data, std::size_t size) {
   const char* at = data;
   const char* const end = data + size;
   while (at < end) {
+    if (state_ == State::kText && length_ == 0 && !row_by_cells_) {
+      if (const char* next = write_whole_row(at, end)) {
+        at = next;
+        continue;
+      }
+      row_by_cells_ = true;
+    }
     if (state_ == State::kText) {
       at = take_cells(at, end);
       if (at == end) break;
@@ -217,6 +234,144 @@ bool HtmlPageSink::send() {
   return !failed_;
 }
 
+// A row that lies whole in the data, with 16 bytes after its LF, and
+// that no cell would show otherwise than as it comes: at most 80 of them,
+// no control but colour sequences and its CR LF. It goes to the page as
+// it is read, as the cells would write it; a row of lines is written
+// again, hidden. Where reading goes on, or nullptr, with nothing changed,
+// for a row that the cells must take.
+const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
+  const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+  if (found == nullptr) return nullptr;
+  const char* line_end = static_cast<const char*>(found);
+  if (end - line_end < 16 || (used_ > kBuffer && !send())) return nullptr;
+  const unsigned char look = look_;
+  const int shown = shown_look_;
+  auto restore = [&] {
+    look_ = look;
+    shown_look_ = shown;
+  };
+  char* const start = buffer_.get() + used_;
+  bool lines = false;
+  bool text = false;
+  char* out = write_row_directly(at, line_end, start, lines, text);
+  if (out == nullptr) {
+    restore();
+    return nullptr;
+  }
+  if (lines && !text) {
+    restore();
+    out = show_look(start, -1);
+    std::memcpy(out, kHiddenStart.data(), kHiddenStart.size());
+    out = write_row_directly(at, line_end, out + kHiddenStart.size(), lines,
+                             text);
+    out = show_look(out, -1);
+    std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
+    out += kSpanEnd.size();
+  }
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - buffer_.get());
+  return line_end + 1;
+}
+
+namespace {
+
+// One bit per byte of a row's input, up to kRowInput bytes.
+struct RowBits {
+  static constexpr std::size_t kWords = 4;
+  std::uint64_t word[kWords + 1] = {};
+
+  void set_16(std::size_t from, std::uint32_t bits) {
+    word[from / 64] |= static_cast<std::uint64_t>(bits) << (from % 64);
+  }
+  // The first set bit from `at` on; the caller knows one is set.
+  std::size_t next_set(std::size_t at) const {
+    std::size_t index = at / 64;
+    std::uint64_t rest = word[index] >> (at % 64) << (at % 64);
+    while (rest == 0) rest = word[++index];
+    return index * 64 + static_cast<std::size_t>(__builtin_ctzll(rest));
+  }
+};
+
+// Whether the `size` bytes at `at` (with 16 readable past them) are all
+// spaces.
+bool all_spaces(const char* at, std::size_t size) {
+  for (std::size_t from = 0; from < size; from += 16) {
+    std::uint32_t wanted =
+        size - from >= 16 ? 0xFFFF : (1u << (size - from)) - 1;
+    if ((byte_masks::equal_16(at + from, ' ') & wanted) != wanted) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The row from `at` to its LF, written to `out` as the cells would write
+// it: runs of text that HTML holds as it is copied sixteen bytes at a
+// time, in the span of their look, other characters by their glyphs. A
+// map of the row's bytes, made first, shows where each run ends. Sets
+// `lines` for a line glyph and `text` for anything but lines and blanks;
+// nullptr where the row needs the cells.
+char* HtmlPageSink::write_row_directly(const char* at, const char* line_end,
+                                       char* out, bool& lines, bool& text) {
+  const auto size = static_cast<std::size_t>(line_end - at);
+  if (size >= kRowInput) return nullptr;
+  RowBits odd;
+  for (std::size_t from = 0; from <= size; from += 16) {
+    odd.set_16(from, byte_masks::not_html_text_16(at + from));
+  }
+  std::size_t column = 0;
+  std::size_t place = 0;
+  while (place < size) {
+    std::size_t stop = odd.next_set(place);
+    if (stop > place) {
+      column += stop - place;
+      if (column > kColumns) return nullptr;
+      if (!text) text = !all_spaces(at + place, stop - place);
+      if ((look_ & 1) != 0) {
+        for (; place < stop; ++place) {
+          int look = at[place] == ' ' ? look_ & ~1 : look_;
+          if (look != shown_look_) out = show_look(out, look);
+          *out++ = at[place];
+        }
+        continue;
+      }
+      if (look_ != shown_look_) out = show_look(out, look_);
+      for (std::size_t from = place; from < stop; from += 16) {
+        std::memcpy(out + (from - place), at + from, 16);
+      }
+      out += stop - place;
+      place = stop;
+      continue;
+    }
+    auto byte = static_cast<unsigned char>(at[place]);
+    if (byte == kEscape) {
+      const char* next = take_remembered_sgr(at + place, line_end + 16);
+      if (next == nullptr) next = take_sgr(at + place, line_end + 16);
+      if (next == nullptr) return nullptr;
+      place = static_cast<std::size_t>(next - at);
+      continue;
+    }
+    if (byte == '\r' && place + 1 == size) break;
+    if (byte < 0x20 || column == kColumns) return nullptr;
+    int look = (look_ & 1) != 0 && is_blank_byte(byte) ? look_ & ~1 : look_;
+    if (look != shown_look_) out = show_look(out, look);
+    // The same glyph again, as in a rule, goes without the checks.
+    const HtmlGlyph& glyph = glyphs_[byte];
+    std::size_t same = 1;
+    while (static_cast<unsigned char>(at[place + same]) == byte) ++same;
+    if (column + same > kColumns) return nullptr;
+    for (std::size_t i = 0; i < same; ++i, out += glyph.size) {
+      std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
+    }
+    lines = lines || glyph.line;
+    text = text || (!glyph.line && !is_blank_byte(byte));
+    column += same;
+    place += same;
+  }
+  return out;
+}
+
 // Bytes from 0x20 up, up to the first control, into the cells at the
 // cursor, sixteen at a time: each move may run past its bytes, into cells
 // that nothing wrote, which a TAB blanks before they are shown.
@@ -252,24 +407,16 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
     const char* digits = p;
     while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
     if (p == end || p - digits > 3 || count > kParameters) return nullptr;
-    if (value == 0) {
-      effect = SgrEffect{true, false, false, -1};
-    } else if (value == 1) {
-      effect.bright = true;
-    } else if (value == 5) {
-      effect.blink = true;
-    } else if (value >= 30 && value <= 37) {
-      effect.color = value - 30;
-    }
+    add_parameter(effect, value);
     char last = *p++;
     if (last == 'm') break;
     if (last != ';') return nullptr;
   }
-  apply(effect);
+  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
   auto size = static_cast<std::size_t>(p - at);
   if (size <= 16 && end - at >= 16) {
     RememberedSgr& slot =
-        remembered_[(size + static_cast<unsigned char>(p[-2])) % kRemembered];
+        remembered_[remembered_slot(size, static_cast<unsigned char>(p[-2]))];
     std::memset(slot.bytes, 0, sizeof slot.bytes);
     std::memcpy(slot.bytes, at, size);
     slot.size = size;
@@ -290,9 +437,8 @@ const char* HtmlPageSink::take_remembered_sgr(const char* at, const char* end) {
   std::uint32_t ends = byte_masks::equal_16(at, 'm');
   if (ends == 0) return nullptr;
   std::size_t size = byte_masks::lowest(ends) + 1;
-  const RememberedSgr& slot =
-      remembered_[(size + static_cast<unsigned char>(at[size - 2])) %
-                  kRemembered];
+  const RememberedSgr& slot = remembered_[remembered_slot(
+      size, static_cast<unsigned char>(at[size - 2]))];
   if (slot.size != size) return nullptr;
   std::uint64_t bytes[2];
   std::uint64_t mask[2];
@@ -304,20 +450,28 @@ const char* HtmlPageSink::take_remembered_sgr(const char* at, const char* end) {
       ((bytes[1] & mask[1]) ^ known[1]) != 0) {
     return nullptr;
   }
-  apply(slot.effect);
+  look_ =
+      static_cast<unsigned char>((look_ & slot.effect.keep) | slot.effect.set);
   return at + size;
 }
 
-void HtmlPageSink::apply(const SgrEffect& effect) {
-  if (effect.reset) {
-    color_ = 7;
-    bright_ = false;
-    blink_ = false;
+// 0 resets to light grey, 1 makes the colour bright, 5 blinks, 30-37
+// choose the colour; nothing else names what the page shows.
+void HtmlPageSink::add_parameter(SgrEffect& effect, int value) {
+  constexpr unsigned char kColour = 0x0E;
+  constexpr unsigned char kBright = 0x10;
+  constexpr unsigned char kBlink = 0x01;
+  if (value == 0) {
+    effect = SgrEffect{0, kPlainLook};
+  } else if (value == 1) {
+    effect.set |= kBright;
+  } else if (value == 5) {
+    effect.set |= kBlink;
+  } else if (value >= 30 && value <= 37) {
+    effect.keep &= static_cast<unsigned char>(~kColour);
+    effect.set =
+        static_cast<unsigned char>((effect.set & ~kColour) | (value - 30) * 2);
   }
-  bright_ = bright_ || effect.bright;
-  blink_ = blink_ || effect.blink;
-  if (effect.color >= 0) color_ = effect.color;
-  set_look();
 }
 
 void HtmlPageSink::take(unsigned char byte) {
@@ -389,26 +543,10 @@ void HtmlPageSink::end_parameter() {
 }
 
 void HtmlPageSink::apply_sgr() {
-  for (std::size_t i = 0; i < count_; ++i) {
-    int value = parameters_[i];
-    if (value == 0) {
-      color_ = 7;
-      bright_ = false;
-      blink_ = false;
-    } else if (value == 1) {
-      bright_ = true;
-    } else if (value == 5) {
-      blink_ = true;
-    } else if (value >= 30 && value <= 37) {
-      color_ = value - 30;
-    }
-  }
-  set_look();
-}
-
-void HtmlPageSink::set_look() {
-  look_ = static_cast<unsigned char>((color_ + (bright_ ? 8 : 0)) * 2 +
-                                     (blink_ ? 1 : 0));
+  SgrEffect effect;
+  for (std::size_t i = 0; i < count_; ++i)
+    add_parameter(effect, parameters_[i]);
+  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
 }
 
 // A byte of text: the controls that a caller's terminal acts on move the
@@ -465,6 +603,7 @@ void HtmlPageSink::end_row() {
   if (used_ > kBuffer && !send()) return;
   write_row();
   buffer_[used_++] = '\n';
+  row_by_cells_ = false;
   column_ = 0;
   length_ = 0;
 }
@@ -490,6 +629,8 @@ void HtmlPageSink::write_row() {
   }
   used_ = static_cast<std::size_t>(out - buffer_.get());
 }
+
+namespace {
 
 // One bit per cell of a row, in two words.
 struct CellBits {
@@ -520,6 +661,8 @@ struct CellBits {
   }
 };
 
+}  // namespace
+
 // The cells in runs of one look, each in its span. The row's cells are
 // read sixteen at a time for two maps: where the look changes, and which
 // cells are not text that HTML holds as it is (a blink, too, as a blank
@@ -542,7 +685,6 @@ char* HtmlPageSink::write_cells(char* out, bool& lines) {
     std::size_t later = length_ - from - 1;  // cells in the row after `from`
     events.set(from + 1, ~same & (later >= 16 ? 0xFFFF : (1u << later) - 1));
   }
-  const std::array<HtmlGlyph, 256>& glyphs = kHtmlGlyphs();
   std::size_t at = 0;
   while (at < length_) {
     if (odd.test(at)) {
@@ -550,7 +692,7 @@ char* HtmlPageSink::write_cells(char* out, bool& lines) {
       int look = looks_[at++];
       if (is_blank_byte(byte)) look &= ~1;
       if (look != shown_look_) out = show_look(out, look);
-      const HtmlGlyph& glyph = glyphs[byte];
+      const HtmlGlyph& glyph = glyphs_[byte];
       std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
       out += glyph.size;
       lines = lines || glyph.line;
@@ -570,15 +712,14 @@ char* HtmlPageSink::write_cells(char* out, bool& lines) {
 // Closes the span open in the page and opens the one of `look`, or none
 // for -1.
 char* HtmlPageSink::show_look(char* out, int look) {
-  const SpanTags& tags = kSpanTags();
   if (look < 0) {
     if (shown_look_ >= 0) {
       std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
       out += kSpanEnd.size();
     }
   } else {
-    const SpanTag& tag =
-        shown_look_ >= 0 ? tags.after_span[look] : tags.open[look];
+    const SpanTag& tag = kSpanTags[static_cast<std::size_t>(look) * 2 +
+                                   (shown_look_ >= 0 ? 1 : 0)];
     std::memcpy(out, tag.bytes, sizeof tag.bytes);
     out += tag.size;
   }

@@ -14,6 +14,8 @@
 
 namespace korvant {
 
+struct HtmlGlyph;
+
 // What the sink writes around the bulletin's <pre>: a whole page, or a
 // fragment (its style and the <pre> in their own <section>) that a host
 // page includes. Both style only what they make.
@@ -39,6 +41,9 @@ class HtmlPageSink : public ByteSink {
  private:
   enum class State { kText, kEscape, kSequence };
 
+  const char* write_whole_row(const char* at, const char* end);
+  char* write_row_directly(const char* at, const char* line_end, char* out,
+                           bool& lines, bool& text);
   const char* take_cells(const char* at, const char* end);
   const char* take_sgr(const char* at, const char* end);
   const char* take_remembered_sgr(const char* at, const char* end);
@@ -47,7 +52,6 @@ class HtmlPageSink : public ByteSink {
   void start_sequence();
   void end_parameter();
   void apply_sgr();
-  void set_look();
   void act(unsigned char byte);
   void tab();
   void put_cell(unsigned char byte);
@@ -65,8 +69,12 @@ class HtmlPageSink : public ByteSink {
   static constexpr std::size_t kBuffer = 1 << 16;
   static constexpr std::size_t kRowRoom = 8192;
 
+  // The longest input of a row that goes straight to the page.
+  static constexpr std::size_t kRowInput = 256;
+
   ByteSink& target_;
   HtmlForm form_;
+  const HtmlGlyph* glyphs_;  // each byte as the page writes it
   std::unique_ptr<char[]> buffer_{new char[kBuffer + kRowRoom]};
   std::size_t used_ = 0;
   State state_ = State::kText;
@@ -78,15 +86,14 @@ class HtmlPageSink : public ByteSink {
   int current_ = 0;
   int digits_ = 0;
   bool current_valid_ = true;
-  // What a colour sequence does, whatever came before: a reset first, or
-  // not, then what it sets.
+  // What a colour sequence does to the look, whatever came before: the
+  // look's bits that it keeps, then those it sets. A look is its colour
+  // (bit 4 bright, bits 1-3 the ANSI colour) and bit 0, blink.
   struct SgrEffect {
-    bool reset = false;
-    bool bright = false;
-    bool blink = false;
-    int color = -1;  // 0-7, or -1 for none
+    unsigned char keep = 0xFF;
+    unsigned char set = 0;
   };
-  void apply(const SgrEffect& effect);
+  static void add_parameter(SgrEffect& effect, int value);
   // The last sequences read whole, by their bytes (ESC to m, at most 16,
   // the rest zero), and what each does: a bulletin repeats a few.
   struct RememberedSgr {
@@ -94,13 +101,10 @@ class HtmlPageSink : public ByteSink {
     std::size_t size = 0;
     SgrEffect effect;
   };
-  static constexpr std::size_t kRemembered = 16;
+  static constexpr std::size_t kRemembered = 32;
   RememberedSgr remembered_[kRemembered];
-  int color_ = 7;  // ANSI colour number, 0-7
-  bool bright_ = false;
-  bool blink_ = false;
   // The look that the next character takes: its span's class number,
-  // colour * 2, plus 1 when it blinks.
+  // the VGA colour * 2, plus 1 when it blinks.
   unsigned char look_ = 14;
   // The row being read, one byte and one look per cell: those before
   // length_, and the blanks that a TAB passed.
@@ -111,6 +115,8 @@ class HtmlPageSink : public ByteSink {
   std::size_t column_ = 0;
   std::size_t length_ = 0;
   int shown_look_ = -1;  // the span open in the page, or -1
+  // The row being read is going into the cells, not straight to the page.
+  bool row_by_cells_ = false;
   bool failed_ = false;
 };
 
