@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,14 @@ const std::string kNoSuchFile = system_error_text(ENOENT);
 const std::string kNoSuchFolder = system_error_text(ENOENT);
 const std::string kIsAFolder = system_error_text(EISDIR);
 #endif
+
+// The head of a list whose entries make more than a batch of each
+// bulletin, its end still to come.
+std::string list_head() {
+  std::string head = "Echolist\r\nE##/\r\n";
+  for (int i = 0; i < 1200; ++i) head += kEntry + "\r\n";
+  return head;
+}
 
 const std::string kUsageLine =
     "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
@@ -286,6 +295,16 @@ class UpdateTest : public ProgramTest,
     return staged();
   }
 
+  // Waits until the update holds the lock, and a little more: it then
+  // waits on its list.
+  bool wait_until_locked() const {
+    for (int i = 0; i < 1000 && !file_bytes(dir_.file("A.ASC.lock")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return file_bytes(dir_.file("A.ASC.lock")).has_value();
+  }
+
   // The other update converts the small list, which it reads from a pipe
   // that it gets only once this one has started. With `waits`, this one
   // runs in the background until the other has ended.
@@ -293,7 +312,7 @@ class UpdateTest : public ProgramTest,
                                 bool waits) {
     return beside_another(
         with_update({"/dev/stdin", "A.ASC", "A.ANS"}), kEcholist,
-        staged_ready(), [&](const std::function<void()>& release) {
+        locked_ready(), [&](const std::function<void()>& release) {
           if (!waits) return run_update(args);
           LiveProgram waiting(with_update(args), dir_.path(), false);
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -302,16 +321,27 @@ class UpdateTest : public ProgramTest,
         });
   }
 
-  // A Ready for the moment the update has made its temporary files.
+  // A Ready for the moment the update has made its temporary files: it
+  // makes one once the bytes it converts differ from the old file's, so
+  // it is fed the head of a list long enough for a first batch of each
+  // bulletin, and waits for the rest.
   ProgramTest::Ready staged_ready() const {
-    return [this](LiveProgram&) { return wait_until_staged(); };
+    return [this](LiveProgram& program) {
+      program.feed(list_head());
+      return wait_until_staged();
+    };
+  }
+
+  // A Ready for the moment the update holds the lock and waits on its list.
+  ProgramTest::Ready locked_ready() const {
+    return [this](LiveProgram&) { return wait_until_locked(); };
   }
 
   // Stopped and continued with its temporary files made, without a
   // terminal, the update goes on to its end.
   ProgramRun stop_and_continue(const std::vector<std::string>& args) {
     LiveProgram program(with_update(args), dir_.path(), false);
-    EXPECT_TRUE(wait_until_staged());
+    EXPECT_TRUE(wait_until_locked());
     program.send(SIGTSTP);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     program.send(SIGCONT);
@@ -1047,6 +1077,57 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
   }
   EXPECT_EQ(renames, 3);
 }
+
+// A night whose list did not change: all five files are converted and
+// compared, and nothing is made, synced, renamed or removed; the lock,
+// which exists already, is only opened.
+TEST_F(ProgramTest, AnUnchangedNightWritesNothing) {
+  if (!can_trace() || kUpdateCommand.size() > 1) {
+    GTEST_SKIP() << "strace cannot watch the program's own calls here";
+  }
+  const std::vector<std::string> night = {
+      "--utf8",          "A.U8",  "--utf8-ansi", "A.UAN", "--html", "A.HTM",
+      "--html-fragment", "A.FRG", "LIST",        "A.ASC", "A.ANS"};
+  ASSERT_EQ(run_update(night).status, 0);
+  ProgramRun result = run_in_shell(
+      kTraced +
+          "-o CALLS -e trace=openat,creat,fsync,fdatasync,rename,renameat,"
+          "renameat2,unlink,unlinkat,link,linkat,write,pwrite64 "
+          "\"$0\" \"$@\"",
+      night, true);
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream calls(file("CALLS"));
+  int opened_old = 0;
+  for (std::string line; std::getline(calls, line);) {
+    SCOPED_TRACE(line);
+    if (line.find("openat(") != std::string::npos) {
+      if (line.find("O_CREAT") != std::string::npos) {
+        EXPECT_NE(line.find("A.ASC.lock"), std::string::npos)
+            << "a file was made";
+      }
+      for (const char* name :
+           {"A.ASC", "A.ANS", "A.U8", "A.UAN", "A.HTM", "A.FRG"}) {
+        if (line.find("\"" + std::string(name) + "\"") != std::string::npos) {
+          ++opened_old;
+        }
+      }
+      continue;
+    }
+    for (const char* call : {"fsync(", "fdatasync(", "rename", "unlink",
+                             "link(", "linkat(", "creat("}) {
+      EXPECT_EQ(line.find(call), std::string::npos) << "the night changed";
+    }
+    // Standard error stays quiet; nothing else is written.
+    if (line.rfind("write(", 0) == 0 || line.rfind("pwrite64(", 0) == 0) {
+      ADD_FAILURE() << "a write";
+    }
+  }
+  EXPECT_GE(opened_old, 6) << "the old files were not read to compare";
+  for (const char* name :
+       {"A.ASC", "A.ANS", "A.U8", "A.UAN", "A.HTM", "A.FRG"}) {
+    EXPECT_EQ(fs::file_size(system_path(dir_.file(name))) > 0, true) << name;
+  }
+}
 #endif
 
 #ifdef _WIN32
@@ -1116,7 +1197,8 @@ TEST_F(ProgramTest, EveryEndingSignalKeepsTheOldPair) {
     argv.insert(argv.begin(),
                 {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\" \"$@\""});
     ProgramRun result =
-        interrupt(argv, signal_number, false, [this](LiveProgram&) {
+        interrupt(argv, signal_number, false, [this](LiveProgram& program) {
+          program.feed(list_head());
           for (int i = 0; i < 1000; ++i) {
             for (const std::string& name : files()) {
               if (name.rfind(".A.ASC.new-", 0) == 0) return true;

@@ -277,7 +277,7 @@ UpdateResult replace(Console& console, InputFile& echolist,
   // show it as new, and its disk is spared a write.
   std::vector<StagedFile*> changed_files;
   for (auto& file : staged) {
-    if (!same_bytes(files, *file)) changed_files.push_back(file.get());
+    if (!file->unchanged()) changed_files.push_back(file.get());
   }
   InterruptHold hold;
   UpdateResult result =

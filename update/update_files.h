@@ -93,6 +93,9 @@ class UpdateFiles {
   virtual std::string error_text(int error) const = 0;
   // True when `error` says that a name to be made exists already.
   virtual bool name_taken(int error) const = 0;
+  // The system's code for a failed read or write of a device: what a
+  // file that ends before the bytes read from it once gives.
+  virtual int io_error() const = 0;
 };
 
 // A file of the update open for reading, as a source of its bytes.

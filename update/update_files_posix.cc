@@ -248,6 +248,7 @@ class PosixUpdateFiles : public UpdateFiles {
   }
 
   bool name_taken(int error) const override { return error == EEXIST; }
+  int io_error() const override { return EIO; }
 };
 
 }  // namespace

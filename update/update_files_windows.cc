@@ -237,6 +237,7 @@ class WindowsUpdateFiles : public UpdateFiles {
   bool name_taken(int error) const override {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
   }
+  int io_error() const override { return ERROR_IO_DEVICE; }
 
  private:
   int open(const std::string& path, DWORD access, DWORD share, DWORD how,

@@ -292,6 +292,18 @@ StagedFile::StagedFile(UpdateFiles& files, const Target& target)
 StagedFile::~StagedFile() { discard(); }
 
 int StagedFile::create() {
+  old_bytes_.reset(new char[kBlock]);
+  // An old file that this run cannot read is not compared: the new one is
+  // made, and the run goes on as far as it can without reading it.
+  if (target_.old.kind != FileKind::kRegular ||
+      files_.open_read(target_.path, old_) != 0) {
+    old_ = -1;
+    return make();
+  }
+  return 0;
+}
+
+int StagedFile::make() {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     path_ = sibling_name(target_.path, SiblingKind::kNew, random_tag());
     // An interrupt between making the file and noting it would leave it.
@@ -312,13 +324,80 @@ int StagedFile::create() {
 }
 
 bool StagedFile::write(const char* data, std::size_t size) {
-  if (error_ != 0 || handle_ < 0) return false;
+  if (error_ != 0) return false;
+  if (old_ >= 0) return compare(data, size);
+  return write_new(data, size);
+}
+
+bool StagedFile::write_new(const char* data, std::size_t size) {
+  if (handle_ < 0) return false;
   error_ = files_.write(handle_, data, size);
   if (error_ == 0) size_ += size;
   return error_ == 0;
 }
 
+// Against the old file's bytes, a block at a time; at the first block
+// that differs, or past the old file's end, the new file is made.
+bool StagedFile::compare(const char* data, std::size_t size) {
+  while (size > 0) {
+    if (old_used_ == old_read_) {
+      error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
+      old_used_ = 0;
+      if (error_ != 0) return false;
+      if (old_read_ == 0) return diverge() && write_new(data, size);
+    }
+    std::size_t part = std::min(size, old_read_ - old_used_);
+    if (!std::equal(data, data + part, old_bytes_.get() + old_used_)) {
+      return diverge() && write_new(data, size);
+    }
+    old_used_ += part;
+    size_ += part;
+    data += part;
+    size -= part;
+  }
+  return true;
+}
+
+// Makes the new file and copies into it the old file's bytes that
+// matched, read again from its start.
+bool StagedFile::diverge() {
+  (void)files_.close(old_);
+  old_ = -1;
+  if (make() != 0) return false;
+  FileHandle old = -1;
+  error_ = files_.open_read(target_.path, old);
+  for (std::uint64_t left = size_; error_ == 0 && left > 0;) {
+    std::size_t got = 0;
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlock));
+    error_ = files_.read(old, old_bytes_.get(), want, got);
+    if (error_ == 0 && got == 0) error_ = files_.io_error();
+    if (error_ == 0) error_ = files_.write(handle_, old_bytes_.get(), got);
+    left -= got;
+  }
+  if (old >= 0) (void)files_.close(old);
+  return error_ == 0;
+}
+
 bool StagedFile::close() {
+  if (old_ >= 0 && error_ == 0) {
+    // The bytes matched so far: the same file, unless the old one goes on.
+    if (old_used_ == old_read_) {
+      error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
+      old_used_ = 0;
+    }
+    if (error_ == 0 && old_read_ == 0) {
+      unchanged_ = true;
+      (void)files_.close(old_);
+      old_ = -1;
+      return true;
+    }
+    if (error_ == 0) diverge();
+  }
+  if (old_ >= 0) {
+    (void)files_.close(old_);
+    old_ = -1;
+  }
   if (handle_ < 0) return error_ == 0;
   if (error_ == 0) error_ = files_.sync(handle_);
   int closed = files_.close(handle_);
@@ -328,6 +407,8 @@ bool StagedFile::close() {
 }
 
 void StagedFile::discard() {
+  if (old_ >= 0) (void)files_.close(old_);
+  old_ = -1;
   if (handle_ >= 0) (void)files_.close(handle_);
   handle_ = -1;
   if (made_) (void)files_.remove(path_);
@@ -338,28 +419,6 @@ void StagedFile::placed() {
   forget_on_interrupt(slot_);
   slot_ = -1;
   made_ = false;
-}
-
-bool same_bytes(UpdateFiles& files, const StagedFile& staged) {
-  const FileStatus& old = staged.target().old;
-  if (old.kind != FileKind::kRegular || old.size != staged.size()) {
-    return false;
-  }
-  FileHandle mine = -1;
-  FileHandle theirs = -1;
-  if (files.open_read(staged.path(), mine) != 0) return false;
-  bool same = files.open_read(staged.target().path, theirs) == 0;
-  std::unique_ptr<char[]> a(new char[kBlock]);
-  std::unique_ptr<char[]> b(new char[kBlock]);
-  for (std::size_t got = 1; same && got > 0;) {
-    std::size_t other = 0;
-    same = files.read(mine, a.get(), kBlock, got) == 0 &&
-           files.read(theirs, b.get(), kBlock, other) == 0 && got == other &&
-           std::equal(a.get(), a.get() + got, b.get());
-  }
-  (void)files.close(mine);
-  if (theirs >= 0) (void)files.close(theirs);
-  return same;
 }
 
 UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,

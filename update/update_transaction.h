@@ -4,6 +4,8 @@
 #ifndef KORVANT_UPDATE_UPDATE_TRANSACTION_H_
 #define KORVANT_UPDATE_UPDATE_TRANSACTION_H_
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +56,10 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
                                                  const Target& target,
                                                  bool links);
 
-// A new file being written beside a target, as a sink of its bytes.
+// A new file beside a target, as a sink of its bytes. Where the target
+// holds a file, the bytes are first compared with it as they come, and
+// the new file is made only once they differ, beginning with the bytes
+// that matched: a night whose bulletin did not change writes nothing.
 class StagedFile : public ByteSink {
  public:
   StagedFile(UpdateFiles& files, const Target& target);
@@ -62,10 +67,12 @@ class StagedFile : public ByteSink {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Creates the file, with the old one's owner and mode; 0 or the error.
+  // Opens the old file to compare with, or, where there is none, makes the
+  // new file, with the old one's owner and mode; 0 or the error.
   int create();
   bool write(const char* data, std::size_t size) override;
-  // Puts the bytes on the disk and closes the file.
+  // Puts the bytes on the disk and closes the file, or, when they are the
+  // old file's, only closes that.
   bool close() override;
   // Removes the file, if it is still there under its temporary name.
   void discard();
@@ -73,14 +80,18 @@ class StagedFile : public ByteSink {
   void placed();
   // The error of the call that failed.
   int error() const { return error_; }
-  // Bytes written.
-  std::uint64_t size() const { return size_; }
-  // The temporary name.
+  // True once closed with the old file's very bytes: nothing was made.
+  bool unchanged() const { return unchanged_; }
   const std::string& path() const { return path_; }
   // The file it replaces.
   const Target& target() const { return target_; }
 
  private:
+  int make();
+  bool compare(const char* data, std::size_t size);
+  bool diverge();
+  bool write_new(const char* data, std::size_t size);
+
   UpdateFiles& files_;
   const Target& target_;
   std::string path_;
@@ -88,12 +99,15 @@ class StagedFile : public ByteSink {
   int slot_ = -1;
   bool made_ = false;
   int error_ = 0;
+  // The bytes that have come so far, all the old file's while comparing.
   std::uint64_t size_ = 0;
+  // The old file while the bytes match it, and what was read of it.
+  FileHandle old_ = -1;
+  std::unique_ptr<char[]> old_bytes_;
+  std::size_t old_read_ = 0;
+  std::size_t old_used_ = 0;
+  bool unchanged_ = false;
 };
-
-// True when the staged file holds the very bytes of the file it would
-// replace; false when they differ or cannot be compared.
-bool same_bytes(UpdateFiles& files, const StagedFile& staged);
 
 // Reads the file at `path` into `text`, to its end or, a block at a time,
 // until it holds more than `limit` bytes: 0, or the error of the open or

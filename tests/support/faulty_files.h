@@ -145,6 +145,7 @@ class FaultyFiles : public UpdateFiles {
     return real().error_text(error);
   }
   bool name_taken(int error) const override { return real().name_taken(error); }
+  int io_error() const override { return real().io_error(); }
 
  private:
   static UpdateFiles& real() { return system_update_files(); }
