@@ -234,6 +234,37 @@ bool HtmlPageSink::send() {
   return !failed_;
 }
 
+// A sequence read before, known by its bytes up to its first m: the
+// bytes that were read in full then, digits and semicolons only.
+inline const char* HtmlPageSink::take_remembered_sgr(const char* at,
+                                                     const char* end) {
+  // Sixteen bytes of 0xFF, then sixteen of 0: the mask of a sequence's
+  // bytes starts 16 - size bytes in.
+  static constexpr unsigned char kMasks[32] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  if (end - at < 16) return nullptr;
+  std::uint32_t ends = byte_masks::equal_16(at, 'm');
+  if (ends == 0) return nullptr;
+  std::size_t size = byte_masks::lowest(ends) + 1;
+  const RememberedSgr& slot = remembered_[remembered_slot(
+      size, static_cast<unsigned char>(at[size - 2]))];
+  if (slot.size != size) return nullptr;
+  std::uint64_t bytes[2];
+  std::uint64_t mask[2];
+  std::uint64_t known[2];
+  std::memcpy(bytes, at, 16);
+  std::memcpy(mask, kMasks + 16 - size, 16);
+  std::memcpy(known, slot.bytes, 16);
+  if (((bytes[0] & mask[0]) ^ known[0]) != 0 ||
+      ((bytes[1] & mask[1]) ^ known[1]) != 0) {
+    return nullptr;
+  }
+  look_ =
+      static_cast<unsigned char>((look_ & slot.effect.keep) | slot.effect.set);
+  return at + size;
+}
+
 // A row that lies whole in the data, with 16 bytes after its LF, and
 // that no cell would show otherwise than as it comes: at most 80 of them,
 // no control but colour sequences and its CR LF. It goes to the page as
@@ -423,36 +454,6 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
     slot.effect = effect;
   }
   return p;
-}
-
-// A sequence read before, known by its bytes up to its first m: the
-// bytes that were read in full then, digits and semicolons only.
-const char* HtmlPageSink::take_remembered_sgr(const char* at, const char* end) {
-  // Sixteen bytes of 0xFF, then sixteen of 0: the mask of a sequence's
-  // bytes starts 16 - size bytes in.
-  static constexpr unsigned char kMasks[32] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  if (end - at < 16) return nullptr;
-  std::uint32_t ends = byte_masks::equal_16(at, 'm');
-  if (ends == 0) return nullptr;
-  std::size_t size = byte_masks::lowest(ends) + 1;
-  const RememberedSgr& slot = remembered_[remembered_slot(
-      size, static_cast<unsigned char>(at[size - 2]))];
-  if (slot.size != size) return nullptr;
-  std::uint64_t bytes[2];
-  std::uint64_t mask[2];
-  std::uint64_t known[2];
-  std::memcpy(bytes, at, 16);
-  std::memcpy(mask, kMasks + 16 - size, 16);
-  std::memcpy(known, slot.bytes, 16);
-  if (((bytes[0] & mask[0]) ^ known[0]) != 0 ||
-      ((bytes[1] & mask[1]) ^ known[1]) != 0) {
-    return nullptr;
-  }
-  look_ =
-      static_cast<unsigned char>((look_ & slot.effect.keep) | slot.effect.set);
-  return at + size;
 }
 
 // 0 resets to light grey, 1 makes the colour bright, 5 blinks, 30-37

@@ -116,6 +116,7 @@ const std::string kNoSuchFolder = system_error_text(ENOENT);
 const std::string kIsAFolder = system_error_text(EISDIR);
 #endif
 
+#ifndef _WIN32
 // The head of a list whose entries make more than a batch of each
 // bulletin, its end still to come.
 std::string list_head() {
@@ -123,6 +124,7 @@ std::string list_head() {
   for (int i = 0; i < 1200; ++i) head += kEntry + "\r\n";
   return head;
 }
+#endif
 
 const std::string kUsageLine =
     "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
