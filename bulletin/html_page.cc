@@ -436,8 +436,12 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
   for (std::size_t count = 1;; ++count) {
     int value = 0;
     const char* digits = p;
-    while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
-    if (p == end || p - digits > 3 || count > kParameters) return nullptr;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      // A fourth digit names nothing the page shows: the other reader's.
+      if (p - digits == 3) return nullptr;
+      value = value * 10 + (*p - '0');
+    }
+    if (p == end || count > kParameters) return nullptr;
     add_parameter(effect, value);
     char last = *p++;
     if (last == 'm') break;
