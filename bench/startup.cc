@@ -1,11 +1,14 @@
 // Measures what a sysop waits for on a real, small echolist: the start-up.
-// Spawns korvant on the sample echolist and `tee T1 T2 < sample` in
-// alternation, many times each, and prints both medians and their ratio.
+// Spawns PROGRAM (korvant or korvant-update) on the echolist and
+// `tee T1 T2 < echolist` in alternation, many times each, and prints both
+// medians and their ratio.
 //
-//   startup KORVANT SAMPLE [RUNS]     (default 1000 runs each)
+//   startup PROGRAM ECHOLIST [RUNS [FOLDER]]   (default 1000 runs each, /tmp)
 //
-// Both write their two outputs into a scratch folder, their console and
-// standard output go to /dev/null, and tee is found on PATH.
+// Both write their two outputs into a scratch folder made in FOLDER, their
+// console and standard output go to /dev/null, and tee is found on PATH.
+// The program's first run, not timed, makes its bulletins: every timed
+// run of korvant-update then finds them unchanged.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -66,7 +69,7 @@ double median_ms(std::vector<long long> times) {
 }
 
 void remove_scratch(const std::string& folder) {
-  for (const char* name : {"K1", "K2", "T1", "T2"}) {
+  for (const char* name : {"K1", "K2", "K1.lock", "T1", "T2"}) {
     (void)std::remove((folder + "/" + name).c_str());
   }
   (void)rmdir(folder.c_str());
@@ -76,20 +79,28 @@ void remove_scratch(const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    (void)std::fprintf(stderr, "usage: startup KORVANT SAMPLE [RUNS]\n");
+    (void)std::fprintf(stderr,
+                       "usage: startup PROGRAM ECHOLIST [RUNS [FOLDER]]\n");
     return 2;
   }
   long runs = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1000;
   if (runs < 1) runs = 1;
-  char folder[] = "/tmp/korvant-startup.XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
+  std::string pattern =
+      std::string(argc > 4 ? argv[4] : "/tmp") + "/korvant-startup.XXXXXX";
+  std::vector<char> folder(pattern.begin(), pattern.end());
+  folder.push_back('\0');
+  if (mkdtemp(folder.data()) == nullptr) {
     std::perror("mkdtemp");
     return 1;
   }
-  std::string out = folder;
+  std::string out = folder.data();
   const Command korvant{{argv[1], argv[2], out + "/K1", out + "/K2"}, nullptr};
   const Command tee{{"tee", out + "/T1", out + "/T2"}, argv[2]};
 
+  if (time_run(korvant) < 0) {
+    (void)std::fprintf(stderr, "the program failed\n");
+    return 1;
+  }
   std::vector<long long> korvant_times;
   std::vector<long long> tee_times;
   for (long i = 0; i < runs; ++i) {
@@ -106,10 +117,12 @@ int main(int argc, char** argv) {
 
   double k = median_ms(korvant_times);
   double t = median_ms(tee_times);
-  (void)std::printf("start-up, %ld alternating runs each, median\n", runs);
-  (void)std::printf("  korvant SAMPLE K1 K2   %8.3f ms\n", k);
-  (void)std::printf("  tee T1 T2 < SAMPLE     %8.3f ms\n", t);
-  (void)std::printf("  ratio korvant/tee      %8.2f   (target <= 1.0)\n",
-                    k / t);
+  std::string name = argv[1];
+  name = name.substr(name.rfind('/') + 1);
+  (void)std::printf("start-up in %s, %ld alternating runs each, median\n",
+                    argc > 4 ? argv[4] : "/tmp", runs);
+  (void)std::printf("  %-28s %8.3f ms\n", (name + " LIST K1 K2").c_str(), k);
+  (void)std::printf("  %-28s %8.3f ms\n", "tee T1 T2 < LIST", t);
+  (void)std::printf("  %-28s %8.2f\n", "ratio", k / t);
   return 0;
 }

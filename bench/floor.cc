@@ -1,0 +1,124 @@
+// The floor that a run's writes stand on: one process, on one thread,
+// that reads the echolist as korvant does and writes each output's bytes
+// from memory, as many as the real output has, in step with the reading.
+//
+//   floor [--replace] LIST FILE=BYTES ...
+//
+// With --replace, each file is written as korvant-update replaces it: a
+// new file beside it, synced and closed, then each renamed over its name
+// and its folder synced.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kRead = 1 << 16;
+
+// One file to write, and how far it has come.
+struct Output {
+  std::string path;
+  std::string staged;  // the new file beside it, with --replace
+  unsigned long long bytes = 0;
+  unsigned long long written = 0;
+  int fd = -1;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(1);
+}
+
+void write_all(int fd, const char* data, std::size_t size,
+               const std::string& path) {
+  while (size > 0) {
+    ssize_t put = ::write(fd, data, size);
+    if (put <= 0) fail(path);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int first = 1;
+  bool replace = argc > 1 && std::string(argv[1]) == "--replace";
+  if (replace) ++first;
+  if (argc - first < 2) {
+    std::fprintf(stderr, "usage: floor [--replace] LIST FILE=BYTES ...\n");
+    return 2;
+  }
+  const std::string list = argv[first];
+  std::vector<Output> outputs;
+  for (int i = first + 1; i < argc; ++i) {
+    std::string word = argv[i];
+    std::size_t equals = word.rfind('=');
+    if (equals == std::string::npos) fail("FILE=BYTES: " + word);
+    Output output;
+    output.path = word.substr(0, equals);
+    output.bytes = std::strtoull(word.c_str() + equals + 1, nullptr, 10);
+    output.staged = replace ? folder_of(output.path) + ".floor-new" +
+                                  std::to_string(outputs.size())
+                            : output.path;
+    output.fd = ::open(output.staged.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output.fd < 0) fail(output.staged);
+    outputs.push_back(output);
+  }
+  int in = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (in < 0 || ::fstat(in, &status) != 0) fail(list);
+  const auto list_bytes = static_cast<unsigned long long>(status.st_size);
+  std::vector<char> chunk(kRead);
+  // The bytes that stand for every output's: its own are no cheaper to
+  // write.
+  std::vector<char> memory(4 * kRead, 'x');
+  unsigned long long read_so_far = 0;
+  for (;;) {
+    ssize_t got = ::read(in, chunk.data(), chunk.size());
+    if (got < 0) fail(list);
+    read_so_far += static_cast<unsigned long long>(got);
+    for (Output& output : outputs) {
+      unsigned long long due =
+          got == 0 || list_bytes == 0
+              ? output.bytes
+              : output.bytes * read_so_far / list_bytes;
+      while (output.written < due) {
+        auto part = static_cast<std::size_t>(
+            std::min<unsigned long long>(due - output.written, memory.size()));
+        write_all(output.fd, memory.data(), part, output.staged);
+        output.written += part;
+      }
+    }
+    if (got == 0) break;
+  }
+  ::close(in);
+  for (Output& output : outputs) {
+    if (replace && ::fsync(output.fd) != 0) fail(output.staged);
+    if (::close(output.fd) != 0) fail(output.staged);
+  }
+  if (!replace) return 0;
+  for (const Output& output : outputs) {
+    if (::rename(output.staged.c_str(), output.path.c_str()) != 0) {
+      fail(output.path);
+    }
+    int folder = ::open(folder_of(output.path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0) fail(folder_of(output.path));
+    ::close(folder);
+  }
+  return 0;
+}
