@@ -290,19 +290,41 @@ const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
     restore();
     return nullptr;
   }
-  if (lines && !text) {
-    restore();
-    out = show_look(start, -1);
-    std::memcpy(out, kHiddenStart.data(), kHiddenStart.size());
-    out = write_row_directly(at, line_end, out + kHiddenStart.size(), lines,
-                             text);
-    out = show_look(out, -1);
-    std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
-    out += kSpanEnd.size();
-  }
+  if (lines && !text) out = hide_row(start, out, shown);
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - buffer_.get());
   return line_end + 1;
+}
+
+// Puts the row written from `start` to `out` inside a span hidden from
+// screen readers, with the bytes the cells would write: the span open
+// before it (`shown`, or -1) closed first, and the row's first span opened
+// inside. The row starts with the tag of its first look, a close and an
+// open, or an open alone; or, in the look already shown, with a glyph
+// (never '<', which HTML holds as "&lt;"). Where the row ends.
+char* HtmlPageSink::hide_row(char* start, char* out, int shown) {
+  char insert[64];
+  std::size_t size = 0;
+  std::size_t at = 0;  // where the insert goes
+  auto add = [&insert, &size](const char* bytes, std::size_t count) {
+    std::memcpy(insert + size, bytes, count);
+    size += count;
+  };
+  if (*start == '<') {
+    if (shown >= 0) at = kSpanEnd.size();
+    add(kHiddenStart.data(), kHiddenStart.size());
+  } else {
+    add(kSpanEnd.data(), kSpanEnd.size());
+    add(kHiddenStart.data(), kHiddenStart.size());
+    const SpanTag& tag = kSpanTags[static_cast<std::size_t>(shown) * 2];
+    add(tag.bytes, tag.size);
+  }
+  std::memmove(start + at + size, start + at,
+               static_cast<std::size_t>(out - start) - at);
+  std::memcpy(start + at, insert, size);
+  out = show_look(out + size, -1);
+  std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
+  return out + kSpanEnd.size();
 }
 
 namespace {
@@ -392,9 +414,11 @@ char* HtmlPageSink::write_row_directly(const char* at, const char* line_end,
     std::size_t same = 1;
     while (static_cast<unsigned char>(at[place + same]) == byte) ++same;
     if (column + same > kColumns) return nullptr;
-    for (std::size_t i = 0; i < same; ++i, out += glyph.size) {
-      std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
+    std::size_t width = glyph.size;
+    for (std::size_t i = 0; i < same; ++i) {
+      std::memcpy(out + i * width, glyph.bytes, sizeof glyph.bytes);
     }
+    out += same * width;
     lines = lines || glyph.line;
     text = text || (!glyph.line && !is_blank_byte(byte));
     column += same;

@@ -44,6 +44,7 @@ class HtmlPageSink : public ByteSink {
   const char* write_whole_row(const char* at, const char* end);
   char* write_row_directly(const char* at, const char* line_end, char* out,
                            bool& lines, bool& text);
+  char* hide_row(char* start, char* out, int shown);
   const char* take_cells(const char* at, const char* end);
   const char* take_sgr(const char* at, const char* end);
   const char* take_remembered_sgr(const char* at, const char* end);
