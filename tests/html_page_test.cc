@@ -115,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"RowsOfLinesAreHiddenFromScreenReaders",
                  "\x1B[1;34m \xDA\xC4\xBF\r\n \xB3" "E\xB3\r\n",
                  "<span aria-hidden=\"true\"><span class=\"c12\"> ┌─┐"
-                 "</span></span>\n<span class=\"c12\"> │E│\n</span>"}),
+                 "</span></span>\n<span class=\"c12\"> │E│\n</span>"},
+        PageCase{"RowOfLinesInTheColourShown",
+                 "\x1B[1;34mab\r\n\xC4\xC4\r\n" + std::string(20, 'x') +
+                     "\r\n",
+                 "<span class=\"c12\">ab\n</span><span aria-hidden=\"true\">"
+                 "<span class=\"c12\">──</span></span>\n<span class=\"c12\">" +
+                     std::string(20, 'x') + "\n</span>"}),
     CaseName());
 // clang-format on
 
