@@ -238,28 +238,17 @@ bool HtmlPageSink::send() {
 // bytes that were read in full then, digits and semicolons only.
 inline const char* HtmlPageSink::take_remembered_sgr(const char* at,
                                                      const char* end) {
-  // Sixteen bytes of 0xFF, then sixteen of 0: the mask of a sequence's
-  // bytes starts 16 - size bytes in.
-  static constexpr unsigned char kMasks[32] = {
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   if (end - at < 16) return nullptr;
   std::uint32_t ends = byte_masks::equal_16(at, 'm');
   if (ends == 0) return nullptr;
   std::size_t size = byte_masks::lowest(ends) + 1;
   const RememberedSgr& slot = remembered_[remembered_slot(
       size, static_cast<unsigned char>(at[size - 2]))];
-  if (slot.size != size) return nullptr;
-  std::uint64_t bytes[2];
-  std::uint64_t mask[2];
-  std::uint64_t known[2];
-  std::memcpy(bytes, at, 16);
-  std::memcpy(mask, kMasks + 16 - size, 16);
-  std::memcpy(known, slot.bytes, 16);
-  if (((bytes[0] & mask[0]) ^ known[0]) != 0 ||
-      ((bytes[1] & mask[1]) ^ known[1]) != 0) {
-    return nullptr;
-  }
+  // Every byte up to the m the same: the same sequence.
+  std::uint32_t wanted = (1u << size) - 1;
+  std::uint32_t same = byte_masks::equal_pairs_16(
+      reinterpret_cast<const unsigned char*>(at), slot.bytes);
+  if (slot.size != size || (same & wanted) != wanted) return nullptr;
   look_ =
       static_cast<unsigned char>((look_ & slot.effect.keep) | slot.effect.set);
   return at + size;
@@ -272,10 +261,7 @@ inline const char* HtmlPageSink::take_remembered_sgr(const char* at,
 // again, hidden. Where reading goes on, or nullptr, with nothing changed,
 // for a row that the cells must take.
 const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
-  const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  if (found == nullptr) return nullptr;
-  const char* line_end = static_cast<const char*>(found);
-  if (end - line_end < 16 || (used_ > kBuffer && !send())) return nullptr;
+  if (used_ > kBuffer && !send()) return nullptr;
   const unsigned char look = look_;
   const int shown = shown_look_;
   auto restore = [&] {
@@ -285,7 +271,8 @@ const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
   char* const start = buffer_.get() + used_;
   bool lines = false;
   bool text = false;
-  char* out = write_row_directly(at, line_end, start, lines, text);
+  const char* line_end = nullptr;
+  char* out = write_row_directly(at, end, start, lines, text, line_end);
   if (out == nullptr) {
     restore();
     return nullptr;
@@ -329,23 +316,6 @@ char* HtmlPageSink::hide_row(char* start, char* out, int shown) {
 
 namespace {
 
-// One bit per byte of a row's input, up to kRowInput bytes.
-struct RowBits {
-  static constexpr std::size_t kWords = 4;
-  std::uint64_t word[kWords + 1] = {};
-
-  void set_16(std::size_t from, std::uint32_t bits) {
-    word[from / 64] |= static_cast<std::uint64_t>(bits) << (from % 64);
-  }
-  // The first set bit from `at` on; the caller knows one is set.
-  std::size_t next_set(std::size_t at) const {
-    std::size_t index = at / 64;
-    std::uint64_t rest = word[index] >> (at % 64) << (at % 64);
-    while (rest == 0) rest = word[++index];
-    return index * 64 + static_cast<std::size_t>(__builtin_ctzll(rest));
-  }
-};
-
 // Whether the `size` bytes at `at` (with 16 readable past them) are all
 // spaces.
 bool all_spaces(const char* at, std::size_t size) {
@@ -361,58 +331,68 @@ bool all_spaces(const char* at, std::size_t size) {
 
 // The row from `at` to its LF, written to `out` as the cells would write
 // it: runs of text that HTML holds as it is copied sixteen bytes at a
-// time, in the span of their look, other characters by their glyphs. A
-// map of the row's bytes, made first, shows where each run ends. Sets
-// `lines` for a line glyph and `text` for anything but lines and blanks;
-// nullptr where the row needs the cells.
-char* HtmlPageSink::write_row_directly(const char* at, const char* line_end,
-                                       char* out, bool& lines, bool& text) {
-  const auto size = static_cast<std::size_t>(line_end - at);
-  if (size >= kRowInput) return nullptr;
-  RowBits odd;
-  for (std::size_t from = 0; from <= size; from += 16) {
-    odd.set_16(from, byte_masks::not_html_text_16(at + from));
-  }
+// time, in the span of their look, other characters by their glyphs. The
+// row is read in windows of sixteen bytes from its start, each with a map
+// of its bytes that are not such text, and with 16 bytes of the data past
+// it. Sets `line_end` to the LF, `lines` for a line glyph and `text` for
+// anything but lines and blanks; nullptr where the row needs the cells.
+char* HtmlPageSink::write_row_directly(const char* at, const char* end,
+                                       char* out, bool& lines, bool& text,
+                                       const char*& line_end) {
   std::size_t column = 0;
-  std::size_t place = 0;
-  while (place < size) {
-    std::size_t stop = odd.next_set(place);
-    if (stop > place) {
-      column += stop - place;
+  const char* p = at;
+  // The window that holds `p`, and its map, made again once `p` leaves it.
+  const char* window = at;
+  if (end - window < 32) return nullptr;
+  std::uint32_t map = byte_masks::not_html_text_16(window);
+  for (;;) {
+    if (p - window >= 16) {
+      window = at + (static_cast<std::size_t>(p - at) & ~std::size_t{15});
+      if (end - window < 32) return nullptr;
+      map = byte_masks::not_html_text_16(window);
+    }
+    std::uint32_t odd = map >> (p - window);
+    auto room = static_cast<std::size_t>(window + 16 - p);
+    std::size_t run = odd != 0 ? byte_masks::lowest(odd) : room;
+    if (run > 0) {
+      column += run;
       if (column > kColumns) return nullptr;
-      if (!text) text = !all_spaces(at + place, stop - place);
+      if (!text) text = !all_spaces(p, run);
       if ((look_ & 1) != 0) {
-        for (; place < stop; ++place) {
-          int look = at[place] == ' ' ? look_ & ~1 : look_;
+        for (std::size_t i = 0; i < run; ++i) {
+          int look = p[i] == ' ' ? look_ & ~1 : look_;
           if (look != shown_look_) out = show_look(out, look);
-          *out++ = at[place];
+          *out++ = p[i];
         }
-        continue;
+      } else {
+        if (look_ != shown_look_) out = show_look(out, look_);
+        std::memcpy(out, p, 16);
+        out += run;
       }
-      if (look_ != shown_look_) out = show_look(out, look_);
-      for (std::size_t from = place; from < stop; from += 16) {
-        std::memcpy(out + (from - place), at + from, 16);
-      }
-      out += stop - place;
-      place = stop;
-      continue;
+      p += run;
+      if (run == room) continue;
     }
-    auto byte = static_cast<unsigned char>(at[place]);
+    auto byte = static_cast<unsigned char>(*p);
     if (byte == kEscape) {
-      const char* next = take_remembered_sgr(at + place, line_end + 16);
-      if (next == nullptr) next = take_sgr(at + place, line_end + 16);
+      const char* next = take_remembered_sgr(p, end);
+      if (next == nullptr) next = take_sgr(p, end);
       if (next == nullptr) return nullptr;
-      place = static_cast<std::size_t>(next - at);
+      p = next;
       continue;
     }
-    if (byte == '\r' && place + 1 == size) break;
+    if (byte == '\n' || (byte == '\r' && p[1] == '\n')) {
+      line_end = byte == '\n' ? p : p + 1;
+      return out;
+    }
     if (byte < 0x20 || column == kColumns) return nullptr;
     int look = (look_ & 1) != 0 && is_blank_byte(byte) ? look_ & ~1 : look_;
     if (look != shown_look_) out = show_look(out, look);
     // The same glyph again, as in a rule, goes without the checks.
     const HtmlGlyph& glyph = glyphs_[byte];
     std::size_t same = 1;
-    while (static_cast<unsigned char>(at[place + same]) == byte) ++same;
+    while (p + same < end && static_cast<unsigned char>(p[same]) == byte) {
+      ++same;
+    }
     if (column + same > kColumns) return nullptr;
     std::size_t width = glyph.size;
     for (std::size_t i = 0; i < same; ++i) {
@@ -422,9 +402,8 @@ char* HtmlPageSink::write_row_directly(const char* at, const char* line_end,
     lines = lines || glyph.line;
     text = text || (!glyph.line && !is_blank_byte(byte));
     column += same;
-    place += same;
+    p += same;
   }
-  return out;
 }
 
 // Bytes from 0x20 up, up to the first control, into the cells at the

@@ -42,8 +42,8 @@ class HtmlPageSink : public ByteSink {
   enum class State { kText, kEscape, kSequence };
 
   const char* write_whole_row(const char* at, const char* end);
-  char* write_row_directly(const char* at, const char* line_end, char* out,
-                           bool& lines, bool& text);
+  char* write_row_directly(const char* at, const char* end, char* out,
+                           bool& lines, bool& text, const char*& line_end);
   char* hide_row(char* start, char* out, int shown);
   const char* take_cells(const char* at, const char* end);
   const char* take_sgr(const char* at, const char* end);
@@ -69,9 +69,6 @@ class HtmlPageSink : public ByteSink {
   // Bytes held before they are sent, and room for one row's worth more.
   static constexpr std::size_t kBuffer = 1 << 16;
   static constexpr std::size_t kRowRoom = 8192;
-
-  // The longest input of a row that goes straight to the page.
-  static constexpr std::size_t kRowInput = 256;
 
   ByteSink& target_;
   HtmlForm form_;
