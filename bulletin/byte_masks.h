@@ -73,13 +73,19 @@ inline std::uint32_t controls_16(const char* at) {
 #endif
 }
 
+#if KORVANT_SSE2_LINE_SCAN
+// Adding 1 makes 0x7F and every high byte negative, and 0xFF 0: one
+// signed compare below 0x21 then takes them with the bytes below 0x20.
+inline __m128i not_printable(__m128i bytes) {
+  return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)),
+                        _mm_set1_epi8(0x21));
+}
+#endif
+
 // The bytes that are not printable ASCII: below 0x20, 0x7F and above.
 inline std::uint32_t not_printable_16(const char* at) {
 #if KORVANT_SSE2_LINE_SCAN
-  // A signed compare below 0x20 takes the high bytes too.
-  __m128i bytes = load_16(at);
-  return bits(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))));
+  return bits(not_printable(load_16(at)));
 #else
   return of_16(at, [](std::uint64_t word) {
     return (word & kTop) | low_below_space(word) |
@@ -89,18 +95,17 @@ inline std::uint32_t not_printable_16(const char* at) {
 }
 
 // The bytes that HTML text cannot hold as they are, or that are not
-// printable ASCII: & ' (0x26, 0x27, one bit apart), < > (0x3C, 0x3E,
-// likewise) and ".
+// printable ASCII: " & ' (0x22, 0x26, 0x27), < > (0x3C, 0x3E, one bit
+// apart). With SSE2, # (0x23) too, which HTML holds as it is: " # & '
+// differ from 0x27 in two bits only, and one compare takes all four.
 inline std::uint32_t not_html_text_16(const char* at) {
 #if KORVANT_SSE2_LINE_SCAN
   __m128i bytes = load_16(at);
-  __m128i markup = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x01)),
-                                  _mm_set1_epi8(0x27)),
-                   _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)),
-                                  _mm_set1_epi8(0x3E))),
-      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x22)));
-  return bits(markup) | not_printable_16(at);
+  __m128i quotes = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x05)),
+                                  _mm_set1_epi8(0x27));
+  __m128i angles = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x02)),
+                                  _mm_set1_epi8(0x3E));
+  return bits(_mm_or_si128(_mm_or_si128(quotes, angles), not_printable(bytes)));
 #else
   return not_printable_16(at) | of_16(at, [](std::uint64_t word) {
            return equal_to(word | kOnes, 0x27) |

@@ -235,10 +235,9 @@ bool HtmlPageSink::send() {
 }
 
 // A sequence read before, known by its bytes up to its first m: the
-// bytes that were read in full then, digits and semicolons only.
-inline const char* HtmlPageSink::take_remembered_sgr(const char* at,
-                                                     const char* end) {
-  if (end - at < 16) return nullptr;
+// bytes that were read in full then, digits and semicolons only. Sixteen
+// bytes must be readable at `at`.
+inline const char* HtmlPageSink::take_remembered_sgr(const char* at) {
   std::uint32_t ends = byte_masks::equal_16(at, 'm');
   if (ends == 0) return nullptr;
   std::size_t size = byte_masks::lowest(ends) + 1;
@@ -374,7 +373,7 @@ char* HtmlPageSink::write_row_directly(const char* at, const char* end,
     }
     auto byte = static_cast<unsigned char>(*p);
     if (byte == kEscape) {
-      const char* next = take_remembered_sgr(p, end);
+      const char* next = take_remembered_sgr(p);
       if (next == nullptr) next = take_sgr(p, end);
       if (next == nullptr) return nullptr;
       p = next;
@@ -432,7 +431,9 @@ const char* HtmlPageSink::take_cells(const char* at, const char* end) {
 // (an empty one is 0), at most sixteen. Where past the sequence reading
 // goes on, or nullptr for a sequence that it leaves to that reader.
 const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
-  if (const char* next = take_remembered_sgr(at, end)) return next;
+  if (end - at >= 16) {
+    if (const char* next = take_remembered_sgr(at)) return next;
+  }
   if (end - at < 3 || at[1] != '[') return nullptr;
   SgrEffect effect;
   const char* p = at + 2;

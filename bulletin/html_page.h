@@ -47,7 +47,7 @@ class HtmlPageSink : public ByteSink {
   char* hide_row(char* start, char* out, int shown);
   const char* take_cells(const char* at, const char* end);
   const char* take_sgr(const char* at, const char* end);
-  const char* take_remembered_sgr(const char* at, const char* end);
+  const char* take_remembered_sgr(const char* at);
   void take(unsigned char byte);
   void take_sequence_byte(unsigned char byte);
   void start_sequence();
