@@ -93,10 +93,9 @@ int main(int argc, char** argv) {
     if (got < 0) fail(list);
     read_so_far += static_cast<unsigned long long>(got);
     for (Output& output : outputs) {
-      unsigned long long due =
-          got == 0 || list_bytes == 0
-              ? output.bytes
-              : output.bytes * read_so_far / list_bytes;
+      unsigned long long due = got == 0 || list_bytes == 0
+                                   ? output.bytes
+                                   : output.bytes * read_so_far / list_bytes;
       while (output.written < due) {
         auto part = static_cast<std::size_t>(
             std::min<unsigned long long>(due - output.written, memory.size()));
