@@ -33,7 +33,8 @@ struct Output {
 };
 
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
+  (void)std::fprintf(stderr, "floor: %s: %s\n", what.c_str(),
+                     std::strerror(errno));
   std::exit(1);
 }
 
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
   bool replace = argc > 1 && std::string(argv[1]) == "--replace";
   if (replace) ++first;
   if (argc - first < 2) {
-    std::fprintf(stderr, "usage: floor [--replace] LIST FILE=BYTES ...\n");
+    (void)std::fprintf(stderr,
+                       "usage: floor [--replace] LIST FILE=BYTES ...\n");
     return 2;
   }
   const std::string list = argv[first];
