@@ -1,13 +1,9 @@
 // The bulletins in UTF-8: every CP437 byte as the character a CP437
-// screen shows for it, escape sequences and line ends as they are; and
-// one bulletin's bytes handed to several files.
+// screen shows for it, escape sequences and line ends as they are.
 #ifndef KORVANT_BULLETIN_UTF8_SINK_H_
 #define KORVANT_BULLETIN_UTF8_SINK_H_
 
 #include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "io/byte_sink.h"
 
@@ -28,27 +24,6 @@ class Utf8Sink : public ByteSink {
 
   ByteSink& target_;
   std::unique_ptr<char[]> encoded_{new char[kBlock * 4]};
-};
-
-// Passes every write on to each of `sinks`; false when any refuses.
-class FanOutSink : public ByteSink {
- public:
-  explicit FanOutSink(std::vector<ByteSink*> sinks)
-      : sinks_(std::move(sinks)) {}
-
-  bool write(const char* data, std::size_t size) override {
-    bool all = true;
-    for (ByteSink* sink : sinks_) all = sink->write(data, size) && all;
-    return all;
-  }
-  bool close() override {
-    bool all = true;
-    for (ByteSink* sink : sinks_) all = sink->close() && all;
-    return all;
-  }
-
- private:
-  std::vector<ByteSink*> sinks_;
 };
 
 }  // namespace korvant

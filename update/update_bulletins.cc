@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bulletin/create_bulletins.h"
+#include "bulletin/fan_out_sink.h"
 #include "bulletin/html_page.h"
 #include "bulletin/utf8_sink.h"
 #include "console/interrupts.h"
