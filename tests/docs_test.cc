@@ -1,16 +1,20 @@
-// The documents that restate the exit statuses and the options, tied to
-// the statuses themselves and to the programs' help (whose whole text the
-// golden files hold and the end-to-end tests compare): a status or an
-// option that one of them misses fails here.
+// The documents that restate the exit statuses, the options and the
+// bulletin's colours, tied to the statuses themselves, to the programs'
+// help (whose whole text the golden files hold and the end-to-end tests
+// compare) and to the colour sequences: a status, an option or a colour
+// that one of them misses or names otherwise fails here.
 
 #include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bulletin/sgr.h"
 #include "support/file_bytes.h"
 #include "update/update_bulletins.h"
 #include "update/update_status.h"
@@ -190,6 +194,79 @@ TEST(DocsTest, TheDefaultWaitIsTheOneTheProgramHas) {
                 .find("(default " + seconds + ")"),
             std::string::npos)
       << "the golden help";
+}
+
+// A colour sequence of the bulletin as the documents name it: "blinking",
+// "bright", then the colour of 30-37; and as they write it, ESC spelled out.
+std::string colour_words(std::string_view sgr) {
+  const char* const kNames[] = {"black", "red",     "green", "yellow",
+                                "blue",  "magenta", "cyan",  "white"};
+  bool bright = false;
+  bool blink = false;
+  std::string colour = "white";
+  std::istringstream parameters(std::string(sgr.substr(2, sgr.size() - 3)));
+  for (std::string value; std::getline(parameters, value, ';');) {
+    int number = value.empty() ? 0 : std::stoi(value);
+    if (number == 1) bright = true;
+    if (number == 5) blink = true;
+    if (number >= 30 && number <= 37) colour = kNames[number - 30];
+  }
+  return std::string(blink ? "blinking " : "") + (bright ? "bright " : "") +
+         colour;
+}
+
+std::string written(std::string_view sgr) {
+  return "ESC" + std::string(sgr.substr(1));
+}
+
+// The table rows of `text` that start with `| cells |`.
+std::string row_of(const std::string& text, const std::string& cells) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| " + cells + " |", 0) == 0) return line;
+  }
+  return "<no row for " + cells + ">";
+}
+
+// Each column's colour, and the rule and text lines', in the README and
+// docs/format.md (the rules that the expected bytes are checked against)
+// are those of the sequences that the bulletin writes.
+TEST(DocsTest, EveryColourTheDocsNameIsTheBulletins) {
+  struct Column {
+    const char* cells;
+    std::string_view sgr;
+  };
+  const Column kColumns[] = {
+      {"0–6", sgr::kEchoIdColumn},      {"7", sgr::kRequirementCode},
+      {"8–36", sgr::kConferenceColumn}, {"37–54", sgr::kSponsorColumn},
+      {"55–62", sgr::kNetNodeColumn},   {"63–72", sgr::kStatusColumn},
+      {"73–79", sgr::kCategoryColumn}};
+  const std::string format = source_file("docs/format.md");
+  const std::string readme = source_file("README.md");
+  for (const Column& column : kColumns) {
+    SCOPED_TRACE(column.cells);
+    std::string words = colour_words(column.sgr);
+    std::string row = row_of(format, column.cells);
+    EXPECT_NE(row.find("`" + written(column.sgr) + "` " + words + " |"),
+              std::string::npos)
+        << row;
+    row = row_of(readme, column.cells);
+    EXPECT_EQ(row.substr(row.rfind("| ", row.size() - 2)), "| " + words + " |")
+        << row;
+  }
+  for (const auto& [kind, sgr] :
+       {std::pair<std::string, std::string_view>{"rule", sgr::kRuleLine},
+        {"text", sgr::kTextLine}}) {
+    EXPECT_NE(row_of(format, kind)
+                  .find(colour_words(sgr) + " (`" + written(sgr) + "`)"),
+              std::string::npos)
+        << kind;
+  }
+  EXPECT_NE(
+      readme.find("in " + colour_words(sgr::kRuleLine) +
+                  ", and every other line in " + colour_words(sgr::kTextLine)),
+      std::string::npos)
+      << "the README's rule and text lines";
 }
 
 }  // namespace
