@@ -20,7 +20,6 @@ struct PercentText {
   char bytes[64];        // the digits (or "inf", "nan")
   std::size_t size = 0;  // bytes in use
 
-  // The text as a byte string.
   std::string_view view() const { return std::string_view(bytes, size); }
 };
 

@@ -34,7 +34,6 @@ class SystemHandle {
 
   // The system's handle, for its calls.
   Native get() const { return native_; }
-  // True while a file is open.
   bool is_open() const;
   // Closes the file; false, with the system's error code in `error`, when
   // the close reported a failure, as a late write error.
