@@ -28,9 +28,9 @@ constexpr unsigned char kPlainLook = 7 * 2;
 // Every rule is under the page's own class, the keyframes under its own
 // name, so that the page's <section> keeps its look inside a host's page
 // and leaves the host's own: the <pre> sets what a host's rules for <pre>
-// would change. A phone keeps
-// the 16 px text and scrolls the <pre> sideways. The 16 VGA colours are
-// in ANSI order: 0-7 as they are, 8-15 bright.
+// would change. A phone keeps the 16 px text and scrolls the <pre>
+// sideways. The 16 VGA colours are in ANSI order: 0-7 as they are, 8-15
+// bright.
 #define KORVANT_PAGE_STYLE                                             \
   ".korvant{display:block;margin:0;padding:1em 0;background:#000}\n"   \
   ".korvant pre{box-sizing:content-box;width:80ch;max-width:100%;"     \
@@ -165,8 +165,8 @@ constexpr std::string_view kSpanEnd = "</span>";
 HtmlPageSink::HtmlPageSink(ByteSink& target, HtmlForm form)
     : target_(target), form_(form), glyphs_(html_glyph_table().data()) {
   static_assert(kPageHead.size() <= kBuffer, "the head must fit the buffer");
-  // A row twice over (once shown, once hidden), each cell with a span.
-  static_assert(2 * kColumns * (8 + 32) + 64 <= kRowRoom,
+  // A row with a span for each cell, and the hidden span's tags.
+  static_assert(kColumns * (8 + 32) + 128 <= kRowRoom,
                 "a row must fit the row's room");
   std::memset(bytes_, ' ', sizeof bytes_);
   std::memset(looks_, kPlainLook, sizeof looks_);
@@ -248,16 +248,15 @@ inline const char* HtmlPageSink::take_remembered_sgr(const char* at) {
   std::uint32_t same = byte_masks::equal_pairs_16(
       reinterpret_cast<const unsigned char*>(at), slot.bytes);
   if (slot.size != size || (same & wanted) != wanted) return nullptr;
-  look_ =
-      static_cast<unsigned char>((look_ & slot.effect.keep) | slot.effect.set);
+  apply(slot.effect);
   return at + size;
 }
 
 // A row that lies whole in the data, with 16 bytes after its LF, and
 // that no cell would show otherwise than as it comes: at most 80 of them,
 // no control but colour sequences and its CR LF. It goes to the page as
-// it is read, as the cells would write it; a row of lines is written
-// again, hidden. Where reading goes on, or nullptr, with nothing changed,
+// it is read, as the cells would write it, a row of lines inside its
+// hidden span. Where reading goes on, or nullptr, with nothing changed,
 // for a row that the cells must take.
 const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
   if (used_ > kBuffer && !send()) return nullptr;
@@ -451,7 +450,7 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
     if (last == 'm') break;
     if (last != ';') return nullptr;
   }
-  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
+  apply(effect);
   auto size = static_cast<std::size_t>(p - at);
   if (size <= 16 && end - at >= 16) {
     RememberedSgr& slot =
@@ -462,6 +461,10 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
     slot.effect = effect;
   }
   return p;
+}
+
+void HtmlPageSink::apply(const SgrEffect& effect) {
+  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
 }
 
 // 0 resets to light grey, 1 makes the colour bright, 5 blinks, 30-37
@@ -555,7 +558,7 @@ void HtmlPageSink::apply_sgr() {
   SgrEffect effect;
   for (std::size_t i = 0; i < count_; ++i)
     add_parameter(effect, parameters_[i]);
-  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
+  apply(effect);
 }
 
 // A byte of text: the controls that a caller's terminal acts on move the
@@ -618,8 +621,7 @@ void HtmlPageSink::end_row() {
 }
 
 // A row that draws only lines (a rule, a box's top or bottom) is hidden
-// from screen readers, which would read its glyphs out one by one: it is
-// written again, inside a span of its own.
+// from screen readers, which would read its glyphs out one by one.
 void HtmlPageSink::write_row() {
   char* const start = buffer_.get() + used_;
   const int shown_at_start = shown_look_;
@@ -628,13 +630,7 @@ void HtmlPageSink::write_row() {
   if (lines && std::all_of(bytes_, bytes_ + length_, [](unsigned char byte) {
         return is_blank_byte(byte) || is_line_byte(byte);
       })) {
-    shown_look_ = shown_at_start;
-    out = show_look(start, -1);
-    std::memcpy(out, kHiddenStart.data(), kHiddenStart.size());
-    out = write_cells(out + kHiddenStart.size(), lines);
-    out = show_look(out, -1);
-    std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
-    out += kSpanEnd.size();
+    out = hide_row(start, out, shown_at_start);
   }
   used_ = static_cast<std::size_t>(out - buffer_.get());
 }

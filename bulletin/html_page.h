@@ -68,7 +68,7 @@ class HtmlPageSink : public ByteSink {
   static constexpr std::size_t kCellSlack = 16;
   // Bytes held before they are sent, and room for one row's worth more.
   static constexpr std::size_t kBuffer = 1 << 16;
-  static constexpr std::size_t kRowRoom = 8192;
+  static constexpr std::size_t kRowRoom = 4096;
 
   ByteSink& target_;
   HtmlForm form_;
@@ -92,6 +92,7 @@ class HtmlPageSink : public ByteSink {
     unsigned char set = 0;
   };
   static void add_parameter(SgrEffect& effect, int value);
+  void apply(const SgrEffect& effect);
   // The last sequences read whole, by their bytes (ESC to m, at most 16,
   // the rest zero), and what each does: a bulletin repeats a few.
   struct RememberedSgr {
