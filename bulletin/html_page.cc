@@ -234,6 +234,10 @@ bool HtmlPageSink::send() {
   return !failed_;
 }
 
+inline void HtmlPageSink::apply(const SgrEffect& effect) {
+  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
+}
+
 // A sequence read before, known by its bytes up to its first m: the
 // bytes that were read in full then, digits and semicolons only. Sixteen
 // bytes must be readable at `at`.
@@ -461,10 +465,6 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
     slot.effect = effect;
   }
   return p;
-}
-
-void HtmlPageSink::apply(const SgrEffect& effect) {
-  look_ = static_cast<unsigned char>((look_ & effect.keep) | effect.set);
 }
 
 // 0 resets to light grey, 1 makes the colour bright, 5 blinks, 30-37
