@@ -292,7 +292,6 @@ StagedFile::StagedFile(UpdateFiles& files, const Target& target)
 StagedFile::~StagedFile() { discard(); }
 
 int StagedFile::create() {
-  old_bytes_.reset(new char[kBlock]);
   // An old file that this run cannot read is not compared: the new one is
   // made, and the run goes on as far as it can without reading it.
   if (target_.old.kind != FileKind::kRegular ||
@@ -300,6 +299,7 @@ int StagedFile::create() {
     old_ = -1;
     return make();
   }
+  old_bytes_.reset(new char[kBlock]);
   return 0;
 }
 
@@ -340,12 +340,8 @@ bool StagedFile::write_new(const char* data, std::size_t size) {
 // that differs, or past the old file's end, the new file is made.
 bool StagedFile::compare(const char* data, std::size_t size) {
   while (size > 0) {
-    if (old_used_ == old_read_) {
-      error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
-      old_used_ = 0;
-      if (error_ != 0) return false;
-      if (old_read_ == 0) return diverge() && write_new(data, size);
-    }
+    if (!old_bytes_left()) return false;
+    if (old_read_ == 0) return diverge() && write_new(data, size);
     std::size_t part = std::min(size, old_read_ - old_used_);
     if (!std::equal(data, data + part, old_bytes_.get() + old_used_)) {
       return diverge() && write_new(data, size);
@@ -356,6 +352,15 @@ bool StagedFile::compare(const char* data, std::size_t size) {
     size -= part;
   }
   return true;
+}
+
+// Reads the old file's next block once every byte read is compared;
+// false on a read error. Past its end, nothing is left to compare.
+bool StagedFile::old_bytes_left() {
+  if (old_used_ < old_read_) return true;
+  error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
+  old_used_ = 0;
+  return error_ == 0;
 }
 
 // Makes the new file and copies into it the old file's bytes that
@@ -382,11 +387,7 @@ bool StagedFile::diverge() {
 bool StagedFile::close() {
   if (old_ >= 0 && error_ == 0) {
     // The bytes matched so far: the same file, unless the old one goes on.
-    if (old_used_ == old_read_) {
-      error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
-      old_used_ = 0;
-    }
-    if (error_ == 0 && old_read_ == 0) {
+    if (old_bytes_left() && old_read_ == 0) {
       unchanged_ = true;
       (void)files_.close(old_);
       old_ = -1;

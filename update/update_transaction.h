@@ -89,6 +89,7 @@ class StagedFile : public ByteSink {
  private:
   int make();
   bool compare(const char* data, std::size_t size);
+  bool old_bytes_left();
   bool diverge();
   bool write_new(const char* data, std::size_t size);
 
