@@ -4,7 +4,6 @@
 #include "bulletin/html_page.h"
 
 #include <algorithm>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "support/case_name.h"
 #include "support/cp437_glyphs.h"
 #include "support/memory_streams.h"
+#include "support/random_bulletins.h"
 
 namespace korvant {
 namespace {
@@ -201,48 +201,40 @@ std::string expected_pre(const std::string& ansi) {
 // rules, long lines), written whole and in random pieces, against the
 // rules applied one cell at a time.
 TEST(HtmlPageTest, AgreesWithTheRulesCellByCellOnRandomBulletins) {
-  const std::string kPieces[] = {"Conference ",
-                                 "\x1B[1;33m",
-                                 "\x1B[0;1;5m",
-                                 "\x1B[0m",
-                                 "\x1B[m",
-                                 "\r\n",
-                                 "\t",
-                                 "\b",
-                                 "\a",
-                                 "\f",
-                                 "\r",
-                                 std::string(79, '\xC4'),
-                                 " \xDA\xC4\xBF",
-                                 " ",
-                                 "\x1B[2J",
-                                 "\x1B",
-                                 "\x1B[",
-                                 "\x1B[3",
-                                 "&<>\"'",
-                                 "\xFF",
-                                 std::string(1, '\0'),
-                                 std::string(100, 'w'),
-                                 "\x1B[9999;31m",
-                                 "\x1B[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;32m",
-                                 "\x1B[?5m",
-                                 "*",
-                                 "\x01\x1A\x7F"};
+  const std::vector<std::string> kPieces = {
+      "Conference ",
+      "\x1B[1;33m",
+      "\x1B[0;1;5m",
+      "\x1B[0m",
+      "\x1B[m",
+      "\r\n",
+      "\t",
+      "\b",
+      "\a",
+      "\f",
+      "\r",
+      std::string(79, '\xC4'),
+      " \xDA\xC4\xBF",
+      " ",
+      "\x1B[2J",
+      "\x1B",
+      "\x1B[",
+      "\x1B[3",
+      "&<>\"'",
+      "\xFF",
+      std::string(1, '\0'),
+      std::string(100, 'w'),
+      "\x1B[9999;31m",
+      "\x1B[1;2;3;4;5;6;7;8;9;0;1;2;3;4;5;6;32m",
+      "\x1B[?5m",
+      "*",
+      "\x01\x1A\x7F"};
   std::mt19937 random(20261225);
   for (int round = 0; round < 3000; ++round) {
-    std::string ansi;
-    std::size_t pieces = random() % 30;
-    for (std::size_t i = 0; i < pieces; ++i) {
-      ansi += kPieces[random() % std::size(kPieces)];
-    }
+    std::string ansi = random_bulletin(random, kPieces, 30);
     MemorySink target;
     HtmlPageSink page(target);
-    for (std::size_t at = 0; at < ansi.size();) {
-      std::size_t piece = round % 2 == 0 ? ansi.size() : 1 + random() % 23;
-      piece = std::min(piece, ansi.size() - at);
-      ASSERT_TRUE(page.write(ansi.data() + at, piece));
-      at += piece;
-    }
+    ASSERT_TRUE(write_in_pieces(page, ansi, random, round % 2 == 0 ? 0 : 23));
     ASSERT_TRUE(page.close());
     ASSERT_EQ(visible(pre_of(target.bytes)), visible(expected_pre(ansi)))
         << visible(ansi);

@@ -3,16 +3,16 @@
 
 #include "bulletin/utf8_sink.h"
 
-#include <algorithm>
-#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
 #include "support/cp437_glyphs.h"
 #include "support/memory_streams.h"
+#include "support/random_bulletins.h"
 
 namespace korvant {
 namespace {
@@ -56,29 +56,22 @@ TEST(Utf8SinkTest, TakesNoOtherByteForPlainAsciiAnywhereInARun) {
 // controls), written whole and in random pieces, against the byte-by-byte
 // rule.
 TEST(Utf8SinkTest, AgreesWithTheByteByByteRuleOnRandomBulletins) {
-  const std::string kPieces[] = {"Conference ",
-                                 "\x1B[1;33m",
-                                 "\r\n",
-                                 std::string(11, '\xC4'),
-                                 "\xB3\xDA\xFF",
-                                 std::string("\x00\x7F\x01\a\b\t\f", 7),
-                                 "x",
-                                 "&<>"};
+  const std::vector<std::string> kPieces = {
+      "Conference ",
+      "\x1B[1;33m",
+      "\r\n",
+      std::string(11, '\xC4'),
+      "\xB3\xDA\xFF",
+      std::string("\x00\x7F\x01\a\b\t\f", 7),
+      "x",
+      "&<>"};
   std::mt19937 random(20261225);
   for (int round = 0; round < 2000; ++round) {
-    std::string bulletin;
-    std::size_t pieces = random() % 40;
-    for (std::size_t i = 0; i < pieces; ++i) {
-      bulletin += kPieces[random() % std::size(kPieces)];
-    }
+    std::string bulletin = random_bulletin(random, kPieces, 40);
     MemorySink target;
     Utf8Sink sink(target);
-    for (std::size_t at = 0; at < bulletin.size();) {
-      std::size_t piece = round % 2 == 0 ? bulletin.size() : 1 + random() % 37;
-      piece = std::min(piece, bulletin.size() - at);
-      ASSERT_TRUE(sink.write(bulletin.data() + at, piece));
-      at += piece;
-    }
+    ASSERT_TRUE(
+        write_in_pieces(sink, bulletin, random, round % 2 == 0 ? 0 : 37));
     ASSERT_TRUE(sink.close());
     ASSERT_EQ(target.bytes, in_utf8(bulletin)) << visible(bulletin);
   }
