@@ -234,7 +234,8 @@ Conversion convert_echolist(Console& console, DosTextReader& reader,
 }
 
 // Closing pushes out the last batch, so a write failure may only show then.
-RunReport run_conversion(Console& console, InputFile& echolist, ByteSink* ascii,
+RunReport run_conversion(Console& console, ByteSource& echolist,
+                         std::optional<std::uint64_t> size, ByteSink* ascii,
                          ByteSink* ansi) {
   std::optional<DosTextWriter> ascii_writer;
   std::optional<DosTextWriter> ansi_writer;
@@ -244,7 +245,7 @@ RunReport run_conversion(Console& console, InputFile& echolist, ByteSink* ascii,
                     ansi_writer ? &*ansi_writer : nullptr);
   DosTextReader reader(echolist);
   RunReport report;
-  report.conversion = convert_echolist(console, reader, pair, echolist.size());
+  report.conversion = convert_echolist(console, reader, pair, size);
   report.ascii_whole = !ascii_writer || ascii_writer->close();
   report.ansi_whole = !ansi_writer || ansi_writer->close();
   return report;
@@ -260,9 +261,9 @@ ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
   ExitStatus opened =
       open_bulletins(console, echolist, ascii_path, ascii, ansi_path, ansi);
   if (opened != kSuccess) return opened;
-  RunReport report =
-      run_conversion(console, echolist, ascii_path ? &ascii : nullptr,
-                     ansi_path ? &ansi : nullptr);
+  RunReport report = run_conversion(console, echolist, echolist.size(),
+                                    ascii_path ? &ascii : nullptr,
+                                    ansi_path ? &ansi : nullptr);
   return finish_run(console, report, echolist_path, ascii_path, ansi_path);
 }
 

@@ -48,10 +48,11 @@ struct RunReport {
   bool ansi_whole = true;   // the ANSI bulletin, if any, is whole
 };
 
-// Converts `echolist` into whichever of `ascii` and `ansi` are given, as
-// DOS text, and closes them. Each program tells its own way of what
-// failed.
-RunReport run_conversion(Console& console, InputFile& echolist, ByteSink* ascii,
+// Converts `echolist`, `size` bytes long when known, into whichever of
+// `ascii` and `ansi` are given, as DOS text, and closes them. Each program
+// tells its own way of what failed.
+RunReport run_conversion(Console& console, ByteSource& echolist,
+                         std::optional<std::uint64_t> size, ByteSink* ascii,
                          ByteSink* ansi);
 
 // Opens the echolist and the named bulletins and converts. A bulletin that

@@ -165,7 +165,8 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   std::vector<std::string> names;
   for (const auto& entry :
        std::filesystem::directory_iterator(dir_.file(c.folder))) {
-    names.push_back(entry.path().filename().string());
+    std::string name = entry.path().filename().string();
+    if (!is_output_lock(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, c.files) << "a file was left behind or lost";
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false, false, true},
         MountCase{"WritesTakeNothingForUpdate", &kNoWrites, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
-                  3, kept("CI/A.ASC: " + system_error_text(EIO)),
+                  3, kept("CI/.A.ASC.commit: " + system_error_text(EIO)),
                   "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},

@@ -25,6 +25,7 @@
 
 #include "bulletin/html_page.h"
 #include "console/console.h"
+#include "support/bytes.h"
 #include "support/case_name.h"
 #include "support/cp437_glyphs.h"
 #include "support/faulty_files.h"
@@ -129,7 +130,9 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     for (const auto& entry :
          std::filesystem::directory_iterator(system_path(dir_->path()))) {
       std::string name = utf8_path(entry.path().filename());
-      if (name[0] == '.') names.push_back(name);
+      if (name[0] == '.' && !is_output_lock(name)) {
+        names.push_back(name);
+      }
     }
     return names;
   }
@@ -243,28 +246,27 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
   request.echolist = dir.file("LIST");
   request.ascii = dir.file("A.ASC");
   request.wait = std::chrono::seconds(30);
-  FaultyFiles counting;
-  ASSERT_EQ(update_through(counting, request).result.status, kSuccess);
-  std::size_t at = 0;
-  while (at < counting.log().size() &&
-         counting.log()[at].rfind("try_lock ", 0) != 0) {
-    ++at;
-  }
-  ASSERT_LT(at, counting.log().size()) << "the update took no lock";
 #ifdef _WIN32
   const int kNoLocks = ERROR_LOCK_VIOLATION;
 #else
   const int kNoLocks = ENOLCK;
 #endif
-  FaultyFiles no_locks(Fault::kFail, static_cast<int>(at) + 1, kNoLocks);
+  FaultyFiles no_locks;
+  bool tried = false;
+  no_locks.fail_each([&](const std::string& call) {
+    if (call.rfind("try_lock ", 0) != 0) return 0;
+    tried = true;
+    return kNoLocks;
+  });
   auto started = std::chrono::steady_clock::now();
   UpdateReport report = update_through(no_locks, request);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
       << "the update waited";
+  EXPECT_TRUE(tried) << "the update took no lock";
   EXPECT_EQ(report.result.status, kCannotOpen);
   EXPECT_EQ(
       report.result.message,
-      dir.file("A.ASC") + ": " + system_error_text(kNoLocks) + kKeptWords);
+      dir.file("A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
 }
 
 // A good update through `files` of the list in `dir` into three folders
@@ -304,17 +306,22 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
   EXPECT_EQ(renames, 3);
 }
 
-// A power cut right after the record is written must find every new file
-// that it names: each folder that holds one, a web root elsewhere
-// included, is synced before the record is made.
+// A power cut right after the record says "commit" must find every new
+// file that it names: each folder that holds one, a web root elsewhere
+// included, is synced before that word is made to last.
 TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
   ScratchDir dir;
   FaultyFiles files;
   ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
   const std::vector<std::string>& log = files.log();
-  auto record = std::find(log.begin(), log.end(),
-                          "create " + dir.file("ONE/.A.ASC.commit"));
-  ASSERT_NE(record, log.end()) << "no record was made";
+  auto first_rename = std::find_if(
+      log.begin(), log.end(),
+      [](const std::string& call) { return call.rfind("rename ", 0) == 0; });
+  auto record = std::find(std::make_reverse_iterator(first_rename), log.rend(),
+                          "sync " + dir.file("ONE/.A.ASC.commit"))
+                    .base();
+  ASSERT_NE(record, log.begin()) << "no record was made to last";
+  --record;
   for (const char* folder : {"ONE", "TWO", "WEB"}) {
     EXPECT_NE(
         std::find(log.begin(), record, "sync_folder " + dir.file(folder) + "/"),
@@ -358,7 +365,9 @@ class UpdateFilesTest : public ::testing::Test {
     for (const auto& entry :
          std::filesystem::directory_iterator(system_path(dir_.path()))) {
       std::string name = utf8_path(entry.path().filename());
-      if (name[0] == '.') names.push_back(name);
+      if (name[0] == '.' && !is_output_lock(name)) {
+        names.push_back(name);
+      }
     }
     return names;
   }
@@ -488,8 +497,12 @@ TEST_F(UpdateFilesTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   write_file(dir_.file("A.ASC"), kAsciiBulletin);
   write_file(dir_.file(".A.ANS.new-abcdef"), kAnsiBulletin);
   write_file(dir_.file(".A.ASC.old-ghijkl"), kStaleAscii);
-  write_file(dir_.file(".A.ASC.commit"),
-             dir_.file("A.ASC") + '\0' + dir_.file("A.ANS") + '\0' + '\0');
+  write_file(
+      dir_.file(".A.ASC.commit"),
+      nul_ended({"new", dir_.file("A.ASC"), dir_.file(".A.ASC.new-mnopqr"),
+                 "new", dir_.file("A.ANS"), dir_.file(".A.ANS.new-abcdef"),
+                 "saved", dir_.file("A.ASC"), dir_.file(".A.ASC.old-ghijkl"),
+                 "commit"}));
   UpdateRequest request;
   request.echolist = dir_.file("EMPTY");
   request.ascii = request_.ascii;

@@ -482,7 +482,11 @@ void cut_between_renames(const ScratchDir& dir) {
   write_file(dir.file("A.ANS"), kStaleAnsi);
   write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
   write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
-  write_file(dir.file(".A.ASC.commit"), std::string("A.ASC\0A.ANS\0\0", 14));
+  write_file(
+      dir.file(".A.ASC.commit"),
+      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"), "new",
+                 dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"), "saved",
+                 dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl"), "commit"}));
   write_file(dir.file("A.ASC.lock"), "");
 }
 
@@ -645,7 +649,7 @@ std::vector<UpdateCase> update_cases() {
                  Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST"}},
       UpdateCase{"AnsiFolderMissing", old_stale_pair, small,
                  {"LIST", "A.ASC", "NO/A.ANS"},
-                 2, kept("NO/A.ANS: " + kNoSuchFolder),
+                 2, kept("NO/.A.ANS.lock: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kPair},
       // A folder opens on POSIX systems; it is refused with its own
       // reason, never with that of an error that did not happen.
@@ -1103,13 +1107,14 @@ TEST_F(ProgramTest, AnUnchangedNightWritesNothing) {
   for (std::string line; std::getline(calls, line);) {
     SCOPED_TRACE(line);
     if (line.find("openat(") != std::string::npos) {
+      // Only the locks are asked for, and each exists already.
       if (line.find("O_CREAT") != std::string::npos) {
-        EXPECT_NE(line.find("A.ASC.lock"), std::string::npos)
-            << "a file was made";
+        EXPECT_NE(line.find(".lock\""), std::string::npos) << "a file was made";
+        EXPECT_NE(line.find("EEXIST"), std::string::npos) << "a lock was made";
       }
       for (const char* name :
            {"A.ASC", "A.ANS", "A.U8", "A.UAN", "A.HTM", "A.FRG"}) {
-        if (line.find("\"" + std::string(name) + "\"") != std::string::npos) {
+        if (line.find("/" + std::string(name) + "\"") != std::string::npos) {
           ++opened_old;
         }
       }

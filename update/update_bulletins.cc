@@ -87,10 +87,9 @@ bool is_own_file(UpdateFiles& files, const Target& target,
 // safe to replace, or is the echolist, the lock or another bulletin.
 // Without the `lock`, before it is taken, a crashed run's files may still
 // stand beside the bulletins.
-std::optional<UpdateResult> check_targets(UpdateFiles& files,
-                                          const FileIdentity& echolist,
-                                          const FileIdentity* lock,
-                                          std::vector<Target>& targets) {
+std::optional<UpdateResult> check_targets(
+    UpdateFiles& files, const FileIdentity& echolist,
+    const std::vector<FileIdentity>* locks, std::vector<Target>& targets) {
   // Every name is resolved first, so that each target knows the hidden
   // files beside all the others; a name that cannot be is refused in its
   // turn, as before.
@@ -106,7 +105,7 @@ std::optional<UpdateResult> check_targets(UpdateFiles& files,
       return kept_failure(kCannotOpen, target.named,
                           "is a file that korvant-update keeps for itself");
     }
-    if (auto refused = refuse_unsafe_target(files, target, lock != nullptr)) {
+    if (auto refused = refuse_unsafe_target(files, target, locks != nullptr)) {
       return refused;
     }
     if (target.old.kind == FileKind::kMissing) continue;
@@ -114,7 +113,10 @@ std::optional<UpdateResult> check_targets(UpdateFiles& files,
     if (same_file(mine, echolist)) {
       return kept_failure(kCannotOpen, target.named, "is the echolist itself");
     }
-    if (lock != nullptr && same_file(mine, *lock)) {
+    if (locks != nullptr && std::any_of(locks->begin(), locks->end(),
+                                        [&](const FileIdentity& lock) {
+                                          return same_file(mine, lock);
+                                        })) {
       return kept_failure(kCannotOpen, target.named,
                           "is the lock of the bulletins");
     }
@@ -162,6 +164,43 @@ std::optional<FileStatus> list_status(UpdateFiles& files,
   return list.old;
 }
 
+// What the echolist's name leads to, of any kind, to keep a target from
+// being it.
+FileIdentity list_identity(UpdateFiles& files, const std::string& path) {
+  Target list;
+  if (resolve_target(files, path, list)) return FileIdentity{};
+  return list.old.identity;
+}
+
+// The echolist, open through the update's file calls.
+class OpenList {
+ public:
+  explicit OpenList(UpdateFiles& files) : files_(files) {}
+  ~OpenList() { close(); }
+  OpenList(const OpenList&) = delete;
+  OpenList& operator=(const OpenList&) = delete;
+
+  // Opens `path`; the refusal when it cannot be.
+  std::optional<UpdateResult> open(const std::string& path) {
+    close();
+    int error = files_.open_list(path, handle_);
+    if (error == 0) return std::nullopt;
+    handle_ = -1;
+    return kept_system_failure(files_, kCannotOpen, path, error);
+  }
+  UpdateFileSource source() { return UpdateFileSource(files_, handle_); }
+
+ private:
+  // Closing a file that was only read cannot lose data.
+  void close() {
+    if (handle_ >= 0) (void)files_.close(handle_);
+    handle_ = -1;
+  }
+
+  UpdateFiles& files_;
+  FileHandle handle_ = -1;
+};
+
 // True when the start of the list at `path` has CRs and no LF: lines that
 // end in CR alone, as an old Macintosh wrote them, make one line of the
 // whole list. Only a list that would be refused is looked at again.
@@ -186,10 +225,10 @@ bool changed(const std::optional<FileStatus>& before,
 // hold them as they are or in UTF-8, the ANSI bulletin's likewise and to
 // its page.
 std::optional<UpdateResult> convert(
-    Console& console, UpdateFiles& files, InputFile& echolist,
+    Console& console, UpdateFiles& files, OpenList& echolist,
     std::vector<std::unique_ptr<StagedFile>>& staged,
     const std::vector<Output>& outputs, const UpdateRequest& request,
-    NewList& list) {
+    const std::optional<FileStatus>& list_before, NewList& list) {
   std::vector<std::unique_ptr<ByteSink>> filters;
   std::vector<ByteSink*> ascii_sinks;
   std::vector<ByteSink*> ansi_sinks;
@@ -224,18 +263,21 @@ std::optional<UpdateResult> convert(
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
   FanOutSink ansi(std::move(ansi_sinks));
-  RunReport report =
-      run_conversion(console, echolist, &ascii, with_ansi ? &ansi : nullptr);
+  UpdateFileSource source = echolist.source();
+  std::optional<std::uint64_t> size;
+  if (list_before) size = list_before->size;
+  RunReport report = run_conversion(console, source, size, &ascii,
+                                    with_ansi ? &ansi : nullptr);
   list.entries = report.conversion.entry_lines;
   list.last_line_ended = report.conversion.last_line_ended;
   if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
-    return kept_failure(kCannotReadOrWrite, request.echolist,
-                        system_error_text(echolist.error()));
+    return kept_system_failure(files, kCannotReadOrWrite, request.echolist,
+                               source.error());
   }
   for (auto& file : staged) {
     if (file->error() != 0) {
-      return kept_system_failure(files, kCannotReadOrWrite,
-                                 file->target().named, file->error());
+      return kept_system_failure(files, kCannotReadOrWrite, file->failed_file(),
+                                 file->error());
     }
   }
   return std::nullopt;
@@ -243,7 +285,7 @@ std::optional<UpdateResult> convert(
 
 // Stages, converts and commits, once the lock is held and the last
 // update's leftovers are dealt with.
-UpdateResult replace(Console& console, InputFile& echolist,
+UpdateResult replace(Console& console, OpenList& echolist,
                      const UpdateRequest& request, UpdateFiles& files,
                      const std::vector<Target>& targets,
                      const std::vector<Output>& outputs,
@@ -256,16 +298,23 @@ UpdateResult replace(Console& console, InputFile& echolist,
       return *refused;
     }
   }
+  // Made before the staged files, and so removed after them: a file that
+  // a run made is named in the record until it is gone.
+  UpdateRecord record(files, record_name(targets[0].path),
+                      record_name(targets[0].named), targets[0].old);
+  UpdateRecord* named_in = targets.size() > 1 ? &record : nullptr;
   std::vector<std::unique_ptr<StagedFile>> staged;
   for (const Target& target : targets) {
-    staged.push_back(std::make_unique<StagedFile>(files, target));
+    staged.push_back(std::make_unique<StagedFile>(files, target, named_in));
     int error = staged.back()->create();
     // A temporary name would mean nothing to the sysop: the bulletin's does.
-    if (error != 0)
-      return kept_system_failure(files, kCannotOpen, target.named, error);
+    if (error != 0) {
+      return kept_system_failure(files, kCannotOpen,
+                                 staged.back()->failed_file(), error);
+    }
   }
-  if (auto broken =
-          convert(console, files, echolist, staged, outputs, request, list)) {
+  if (auto broken = convert(console, files, echolist, staged, outputs, request,
+                            list_before, list)) {
     return *broken;
   }
   list.changed = changed(list_before, list_status(files, request.echolist));
@@ -281,12 +330,40 @@ UpdateResult replace(Console& console, InputFile& echolist,
     if (!file->unchanged()) changed_files.push_back(file.get());
   }
   InterruptHold hold;
-  UpdateResult result =
-      commit(files, changed_files, record_name(targets[0].path));
+  UpdateResult result = commit(files, changed_files, record);
   // Once the new files are in place, an interrupt that waited has nothing
   // left to stop, and the status says the truth: they are in place.
   if (result.status == kSuccess) ignore_interrupts();
   return result;
+}
+
+// Takes the lock of every target and of every file that the record of a
+// crashed run names, which a run with fewer outputs would not name.
+std::optional<UpdateResult> lock_everything(
+    UpdateFiles& files, HeldLocks& locks, const UpdateRequest& request,
+    const std::vector<Target>& targets) {
+  std::vector<LockedFile> wanted;
+  wanted.reserve(targets.size());
+  for (const Target& target : targets) {
+    wanted.push_back(LockedFile{target.path, target.named});
+  }
+  auto deadline = deadline_after(request.wait);
+  std::string record = record_name(targets[0].path);
+  for (;;) {
+    if (auto refused = locks.take(wanted, deadline, request.ascii)) {
+      return refused;
+    }
+    // The record is read under the ASCII bulletin's lock, so it holds
+    // still, but may name more files once the others were let go.
+    bool all = true;
+    for (const std::string& named : record_targets(files, record)) {
+      if (!locks.holds(named)) {
+        wanted.push_back(LockedFile{named, named});
+        all = false;
+      }
+    }
+    if (all) return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -295,23 +372,21 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
                               UpdateFiles& files) {
   UpdateReport report;
   std::optional<FileStatus> list_before = list_status(files, request.echolist);
-  InputFile echolist;
-  if (!echolist.open(request.echolist)) {
-    report.result = kept_failure(kCannotOpen, request.echolist,
-                                 system_error_text(echolist.error()));
+  OpenList echolist(files);
+  if (auto refused = echolist.open(request.echolist)) {
+    report.result = *refused;
     return report;
   }
-  FileIdentity source = echolist.identity();
+  FileIdentity source = list_identity(files, request.echolist);
   std::vector<Output> outputs;
   std::vector<Target> targets = named_targets(request, outputs);
-  // Refused before anything is made, the lock included.
+  // Refused before anything is made, the locks included.
   if (auto refused = check_targets(files, source, nullptr, targets)) {
     report.result = *refused;
     return report;
   }
-  HeldLock lock(files);
-  std::string lock_path = lock_name(targets[0].path);
-  if (auto refused = lock.take(lock_path, request.wait, request.ascii)) {
+  HeldLocks locks(files, targets[0].path);
+  if (auto refused = lock_everything(files, locks, request, targets)) {
     report.result = *refused;
     return report;
   }
@@ -320,12 +395,11 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   // one to read.
   if (list_before) {
     list_before = list_status(files, request.echolist);
-    if (!echolist.open(request.echolist)) {
-      report.result = kept_failure(kCannotOpen, request.echolist,
-                                   system_error_text(echolist.error()));
+    if (auto refused = echolist.open(request.echolist)) {
+      report.result = *refused;
       return report;
     }
-    source = echolist.identity();
+    source = list_identity(files, request.echolist);
   }
   UpdateResult recovered =
       recover(files, record_name(targets[0].path), targets);
@@ -336,12 +410,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   report.repaired = recovered.message;
   // The wait may have seen another update replace every bulletin, and the
   // repair may have put files in place.
-  Target lock_file;
-  FileIdentity lock_identity;
-  if (!resolve_target(files, lock_path, lock_file)) {
-    lock_identity = lock_file.old.identity;
-  }
-  if (auto refused = check_targets(files, source, &lock_identity, targets)) {
+  if (auto refused =
+          check_targets(files, source, &locks.identities(), targets)) {
     report.result = *refused;
     return report;
   }

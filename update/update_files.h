@@ -51,8 +51,14 @@ class UpdateFiles {
   virtual int status(const std::string& path, FileStatus& status) = 0;
   // What the link `path` points to, as written in it.
   virtual int read_link(const std::string& path, std::string& target) = 0;
+  // `path` from the root, as any run resolves it wherever it stands: a
+  // relative path counts from the current folder.
+  virtual int full_path(const std::string& path, std::string& full) = 0;
   // Opens a regular file for reading, never waiting on it.
   virtual int open_read(const std::string& path, FileHandle& handle) = 0;
+  // Opens the echolist for reading: a file, or a pipe that the run waits
+  // on; a folder is refused.
+  virtual int open_list(const std::string& path, FileHandle& handle) = 0;
   // Opens `path` for writing and closes it again, changing nothing: the
   // test of whether the run may write the file.
   virtual int probe_write(const std::string& path) = 0;

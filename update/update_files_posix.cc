@@ -88,6 +88,36 @@ class PosixUpdateFiles : public UpdateFiles {
     }
   }
 
+  // The current folder as the system names it: a run started elsewhere
+  // resolves the result to the same file.
+  int full_path(const std::string& path, std::string& full) override {
+    if (!path.empty() && path[0] == '/') {
+      full = path;
+      return 0;
+    }
+    std::string folder(256, '\0');
+    while (::getcwd(&folder[0], folder.size()) == nullptr) {
+      if (errno != ERANGE) return errno;
+      folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    full = folder + path;
+    return 0;
+  }
+
+  int open_list(const std::string& path, FileHandle& handle) override {
+    int error = open_retrying(path, O_RDONLY, 0, handle);
+    if (error != 0) return error;
+    struct stat info {};
+    if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
+      error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+      (void)::close(handle);
+      handle = -1;
+    }
+    return error;
+  }
+
   // O_NONBLOCK: a FIFO put in the file's place must not hold the run.
   int open_read(const std::string& path, FileHandle& handle) override {
     return open_retrying(path, O_RDONLY | O_NONBLOCK, 0, handle);

@@ -89,8 +89,38 @@ class WindowsUpdateFiles : public UpdateFiles {
     return ERROR_NOT_SUPPORTED;
   }
 
+  // A path that names its drive or share is whole; any other counts from
+  // the current folder.
+  int full_path(const std::string& path, std::string& full) override {
+    bool whole = path.size() >= 2 &&
+                 (path[1] == ':' || ((path[0] == '\\' || path[0] == '/') &&
+                                     (path[1] == '\\' || path[1] == '/')));
+    if (whole) {
+      full = path;
+      return 0;
+    }
+    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+    DWORD length =
+        GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), &folder[0]);
+    if (length == 0 || length >= folder.size()) return last_error();
+    folder.resize(length);
+    std::string base = utf8_from_wide(folder);
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) {
+      full = base.substr(0, 2) + path;  // the current drive's root
+    } else {
+      if (base.back() != '\\') base += '\\';
+      full = base + path;
+    }
+    return 0;
+  }
+
   int open_read(const std::string& path, FileHandle& handle) override {
     return open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, handle);
+  }
+
+  // A folder cannot be opened without backup semantics, and says so.
+  int open_list(const std::string& path, FileHandle& handle) override {
+    return open_read(path, handle);
   }
 
   // A bulletin or page that the BBS or the web server has open is waited

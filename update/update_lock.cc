@@ -1,11 +1,23 @@
 #include "update/update_lock.h"
 
+#include <algorithm>
 #include <thread>
+
+#include "update/update_names.h"
 
 namespace korvant {
 namespace {
 
 constexpr std::chrono::milliseconds kLockPoll{100};
+
+// One order for every run, whatever case it spells a name in.
+std::string order_key(const std::string& path) {
+  std::string key = path;
+  for (char& byte : key) {
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+  }
+  return key;
+}
 
 }  // namespace
 
@@ -19,30 +31,77 @@ std::chrono::steady_clock::time_point deadline_after(
   return now + wait;
 }
 
+HeldLocks::~HeldLocks() { let_go(); }
+
 // Closing a file that was only read cannot lose data.
-HeldLock::~HeldLock() {
-  if (handle_ >= 0) (void)files_.close(handle_);
+void HeldLocks::let_go() {
+  for (FileHandle handle : handles_) (void)files_.close(handle);
+  handles_.clear();
+  held_files_.clear();
+  identities_.clear();
+}
+
+bool HeldLocks::held_already(const std::string& path) {
+  FileStatus lock;
+  if (files_.status(path, lock) != 0 || lock.kind == FileKind::kMissing) {
+    return false;
+  }
+  return std::any_of(
+      identities_.begin(), identities_.end(),
+      [&](const FileIdentity& held) { return same_file(held, lock.identity); });
 }
 
 // A lock that fails for a reason other than another holder says so at
 // once.
-std::optional<UpdateResult> HeldLock::take(const std::string& path,
-                                           std::chrono::seconds wait,
-                                           const std::string& bulletin) {
-  auto deadline = deadline_after(wait);
+std::optional<UpdateResult> HeldLocks::take(
+    std::vector<LockedFile> files,
+    std::chrono::steady_clock::time_point deadline,
+    const std::string& bulletin) {
+  std::stable_sort(files.begin(), files.end(),
+                   [&](const LockedFile& a, const LockedFile& b) {
+                     bool first_a = a.path == ascii_;
+                     bool first_b = b.path == ascii_;
+                     if (first_a != first_b) return first_a;
+                     return order_key(a.path) < order_key(b.path);
+                   });
+  let_go();
   for (;;) {
     bool held = false;
-    int error = files_.try_lock(path, handle_, held);
-    if (error != 0) {
-      return kept_system_failure(files_, kCannotOpen, path, error);
+    for (const LockedFile& locked : files) {
+      const std::string& file = locked.path;
+      if (holds(file)) continue;
+      FileHandle handle = -1;
+      bool first = file == ascii_;
+      std::string path = first ? lock_name(file) : output_lock_name(file);
+      // Two names of one folder (a bind mount, a folder that ignores case)
+      // lead to one lock, which this run holds already.
+      if (held_already(path)) continue;
+      int error = files_.try_lock(path, handle, held);
+      if (error != 0) {
+        let_go();
+        std::string spelt =
+            first ? lock_name(locked.named) : output_lock_name(locked.named);
+        return kept_system_failure(files_, kCannotOpen, spelt, error);
+      }
+      if (held) break;
+      handles_.push_back(handle);
+      held_files_.push_back(file);
+      FileStatus lock;
+      if (files_.status(path, lock) == 0) identities_.push_back(lock.identity);
     }
     if (!held) return std::nullopt;
+    let_go();
     if (std::chrono::steady_clock::now() >= deadline) {
       return kept_failure(kUpdateHeld, bulletin,
                           "another update holds the bulletins");
     }
     std::this_thread::sleep_for(kLockPoll);
   }
+}
+
+bool HeldLocks::holds(const std::string& file) const {
+  return std::find(held_files_.begin(), held_files_.end(), file) !=
+         held_files_.end();
 }
 
 }  // namespace korvant

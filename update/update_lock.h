@@ -1,10 +1,12 @@
-// The lock that keeps two updates of the same bulletins apart.
+// The locks that keep two updates of the same files apart.
 #ifndef KORVANT_UPDATE_UPDATE_LOCK_H_
 #define KORVANT_UPDATE_UPDATE_LOCK_H_
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "update/update_files.h"
 #include "update/update_transaction.h"
@@ -15,23 +17,50 @@ namespace korvant {
 // count: a sysop's "wait forever" waits.
 std::chrono::steady_clock::time_point deadline_after(std::chrono::seconds wait);
 
-// The lock, held from take() until it is destroyed.
-class HeldLock {
- public:
-  explicit HeldLock(UpdateFiles& files) : files_(files) {}
-  ~HeldLock();
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
+// A file to lock: its path from the root, and its name as the sysop spelt
+// it, for the line that tells of a lock that fails.
+struct LockedFile {
+  std::string path;
+  std::string named;
+};
 
-  // Takes the lock file `path`, waiting up to `wait` for another update
-  // of `bulletin` to let it go; the refusal when it cannot be had.
-  std::optional<UpdateResult> take(const std::string& path,
-                                   std::chrono::seconds wait,
-                                   const std::string& bulletin);
+// The lock of each file that a run replaces, held from take() until it is
+// destroyed. All are taken at once or none is: a run that finds one held
+// lets go of the others while it waits, so two runs that share some files
+// never wait on each other for ever.
+class HeldLocks {
+ public:
+  // The locks of an update of `ascii_bulletin` (a path from the root).
+  HeldLocks(UpdateFiles& files, std::string ascii_bulletin)
+      : files_(files), ascii_(std::move(ascii_bulletin)) {}
+  ~HeldLocks();
+  HeldLocks(const HeldLocks&) = delete;
+  HeldLocks& operator=(const HeldLocks&) = delete;
+
+  // Takes the lock file of each of `files`, the ASCII bulletin's first,
+  // waiting until `deadline` for other updates to let them go, after
+  // letting go of any held before; the refusal, which names `bulletin`,
+  // when they cannot be had.
+  std::optional<UpdateResult> take(
+      std::vector<LockedFile> files,
+      std::chrono::steady_clock::time_point deadline,
+      const std::string& bulletin);
+  // True when the lock of `file` is held.
+  bool holds(const std::string& file) const;
+  // The files whose locks are held.
+  const std::vector<std::string>& files() const { return held_files_; }
+  // What each lock file is, to keep a target from being one.
+  const std::vector<FileIdentity>& identities() const { return identities_; }
 
  private:
+  void let_go();
+  bool held_already(const std::string& path);
+
   UpdateFiles& files_;
-  FileHandle handle_ = -1;
+  std::string ascii_;
+  std::vector<std::string> held_files_;
+  std::vector<FileHandle> handles_;
+  std::vector<FileIdentity> identities_;
 };
 
 }  // namespace korvant

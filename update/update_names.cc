@@ -107,6 +107,10 @@ std::string lock_name(const std::string& ascii_bulletin) {
          fitted("", name_part(ascii_bulletin), ".lock");
 }
 
+std::string output_lock_name(const std::string& file) {
+  return folder_part(file) + fitted(".", name_part(file), ".lock");
+}
+
 std::string record_name(const std::string& ascii_bulletin) {
   return folder_part(ascii_bulletin) +
          fitted(".", name_part(ascii_bulletin), ".commit");

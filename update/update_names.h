@@ -53,6 +53,10 @@ constexpr std::size_t kTagLength = 6;
 // `ASCII-BULLETIN.lock`, shortened where that would not fit.
 std::string lock_name(const std::string& ascii_bulletin);
 
+// The lock of another file that an update of `ascii_bulletin` replaces:
+// `.NAME.lock`, hidden, as the update's other files beside it are.
+std::string output_lock_name(const std::string& file);
+
 // The record that a commit has begun, beside the ASCII bulletin: it lists
 // the bulletins, so that a run after a crash can finish the commit.
 std::string record_name(const std::string& ascii_bulletin);

@@ -64,11 +64,19 @@ int copy_file(UpdateFiles& files, const std::string& from,
 }
 
 // A second name for the old file, or where the file system has none, or
-// refuses one to a file of another user, a copy; `backup` its name.
-int save_old(UpdateFiles& files, const Target& target, std::string& backup) {
+// refuses one to a file of another user, a copy; `backup` its name. Each
+// name is written in the record before it is made; `record_failed` tells
+// that the record's write failed.
+int save_old(UpdateFiles& files, const Target& target, UpdateRecord& record,
+             std::string& backup, bool& record_failed) {
   int error = 0;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     backup = sibling_name(target.path, SiblingKind::kOld, random_tag());
+    error = record.add(RecordLine{RecordStep::kSaved, target.path, backup});
+    if (error != 0) {
+      record_failed = true;
+      break;
+    }
     error = files.link(target.path, backup);
     if (error == 0) return 0;
     if (files.name_taken(error)) continue;
@@ -77,17 +85,6 @@ int save_old(UpdateFiles& files, const Target& target, std::string& backup) {
   }
   if (error != 0) backup.clear();
   return error;
-}
-
-// Every target's file, each ended by a NUL, then one more NUL: a record
-// without that end was cut off before any rename began.
-std::string record_text(const std::vector<StagedFile*>& staged) {
-  std::string text;
-  for (const StagedFile* file : staged) {
-    text += file->target().path;
-    text += '\0';
-  }
-  return text + '\0';
 }
 
 // Syncs each folder that holds a new file, once: 0, or the first error
@@ -108,44 +105,6 @@ int sync_staged_folders(UpdateFiles& files,
     synced.push_back(folder);
   }
   return 0;
-}
-
-// Readable by all whatever the umask, and the ASCII bulletin's owner's
-// where the run may give it away: the next run, perhaps the board's user
-// after a crash of root's, must read it.
-int write_record(UpdateFiles& files, const std::string& record,
-                 const std::string& text, const Target& ascii) {
-  FileHandle handle = -1;
-  int error = files.create(record, handle);
-  if (error != 0) return error;
-  FileStatus readable;
-  readable.mode = 0644;
-  if (ascii.old.kind == FileKind::kRegular) {
-    readable.owner = ascii.old.owner;
-    readable.group = ascii.old.group;
-  }
-  error = files.take_owner_and_mode(handle, readable);
-  if (error == 0) error = files.write(handle, text.data(), text.size());
-  if (error == 0) error = files.sync(handle);
-  int closed = files.close(handle);
-  if (error == 0) error = closed;
-  if (error == 0) error = files.sync_folder(folder_to_open(record));
-  if (error != 0) (void)files.remove(record);
-  return error;
-}
-
-// The targets that a whole record lists; none for a record cut short.
-std::vector<std::string> record_paths(const std::string& text) {
-  std::vector<std::string> paths;
-  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\0\0", 2) != 0) {
-    return paths;
-  }
-  for (std::size_t start = 0; start + 1 < text.size();) {
-    std::size_t end = text.find('\0', start);
-    paths.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return paths;
 }
 
 // The names beside `path` that a run leaves of `kind`.
@@ -216,6 +175,89 @@ std::optional<UpdateResult> later_name_of(
   return std::nullopt;
 }
 
+// True when `path` names anything.
+bool exists(UpdateFiles& files, const std::string& path) {
+  FileStatus status;
+  return files.status(path, status) == 0 && status.kind != FileKind::kMissing;
+}
+
+// The repairs that a recovery makes, and how many files it moved.
+struct RecoveryMove {
+  UpdateFiles* files = nullptr;
+  int moved = 0;
+  // Puts `from` in place of `to` and makes that last: 0 or the error.
+  int put(const std::string& from, const std::string& to) {
+    int error = files->rename(from, to);
+    if (error == 0) {
+      (void)files->sync_folder(folder_to_open(to));
+      ++moved;
+    }
+    return error;
+  }
+};
+
+// Removes every file that the record names that still stands under the
+// name it was made with.
+void remove_named(RecoveryMove& move, const RecordText& lines) {
+  for (const RecordLine& line : lines.lines) {
+    if (!line.file.empty() && exists(*move.files, line.file)) {
+      (void)move.files->remove(line.file);
+    }
+  }
+}
+
+// A commit was under way: every new file not yet in place is put there,
+// then the saved old ones go.
+UpdateResult finish_renames(RecoveryMove& move, const RecordText& lines) {
+  for (const RecordLine& line : lines.lines) {
+    if (line.step != RecordStep::kNew && line.step != RecordStep::kAdded) {
+      continue;
+    }
+    if (!exists(*move.files, line.file)) continue;
+    if (int error = move.put(line.file, line.target)) {
+      return UpdateResult{
+          kCannotReadOrWrite,
+          line.target + ": " + move.files->error_text(error) +
+              "; the last update was cut off while it put its new files in "
+              "place, and cannot be finished"};
+    }
+  }
+  remove_named(move, lines);
+  return UpdateResult{kSuccess,
+                      "the last update was cut off while it put its new files "
+                      "in place; they are all in place now"};
+}
+
+// A failed commit was being undone: every old file saved comes back, a
+// target that had none loses the new one, and the new files go.
+UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
+  UpdateFiles& files = *move.files;
+  for (const RecordLine& line : lines.lines) {
+    int error = 0;
+    if (line.step == RecordStep::kSaved && exists(files, line.file)) {
+      error = move.put(line.file, line.target);
+    } else if (line.step == RecordStep::kAdded && !exists(files, line.file) &&
+               exists(files, line.target)) {
+      error = files.remove(line.target);
+      if (error == 0) {
+        (void)files.sync_folder(folder_to_open(line.target));
+        ++move.moved;
+      }
+    }
+    if (error != 0) {
+      return UpdateResult{
+          kCannotReadOrWrite,
+          line.target + ": " + files.error_text(error) +
+              "; the last update was cut off while it put the old files "
+              "back, and cannot be finished"};
+    }
+  }
+  remove_named(move, lines);
+  return UpdateResult{kSuccess,
+                      "the last update was cut off while it put the old files "
+                      "back; they are all back now"};
+}
+
 }  // namespace
 
 int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
@@ -248,7 +290,11 @@ std::optional<UpdateResult> resolve_target(UpdateFiles& files,
                                            const std::string& named,
                                            Target& target) {
   target.named = named;
-  target.path = named;
+  // From the root: the record of a commit names its files so, and a run
+  // after a crash, started from anywhere, finds them.
+  if (int error = files.full_path(named, target.path)) {
+    return kept_system_failure(files, kCannotOpen, named, error);
+  }
   for (int hop = 0; hop < kLinkHops; ++hop) {
     int error = files.status(target.path, target.old);
     if (error != 0)
@@ -286,8 +332,9 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
   return std::nullopt;
 }
 
-StagedFile::StagedFile(UpdateFiles& files, const Target& target)
-    : files_(files), target_(target) {}
+StagedFile::StagedFile(UpdateFiles& files, const Target& target,
+                       UpdateRecord* record)
+    : files_(files), target_(target), record_(record) {}
 
 StagedFile::~StagedFile() { discard(); }
 
@@ -306,6 +353,18 @@ int StagedFile::create() {
 int StagedFile::make() {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
     path_ = sibling_name(target_.path, SiblingKind::kNew, random_tag());
+    // Named in the record first: a run after a crash, whatever it is asked
+    // to write, finds every file that this one made.
+    if (record_ != nullptr) {
+      RecordStep step = target_.old.kind == FileKind::kMissing
+                            ? RecordStep::kAdded
+                            : RecordStep::kNew;
+      error_ = record_->add(RecordLine{step, target_.path, path_});
+      if (error_ != 0) {
+        record_failed_ = true;
+        return error_;
+      }
+    }
     // An interrupt between making the file and noting it would leave it.
     InterruptHold hold;
     error_ = files_.create(path_, handle_);
@@ -422,86 +481,174 @@ void StagedFile::placed() {
   made_ = false;
 }
 
-UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
-                    const std::string& record) {
-  std::size_t count = staged.size();
-  std::vector<std::string> backups(count);
-  // One rename needs no more: it is whole or not done.
-  bool several = count > 1;
-  bool recorded = false;
-  auto drop_backups = [&] {
-    for (const std::string& backup : backups) {
-      if (!backup.empty()) (void)files.remove(backup);
+namespace {
+
+// The old files saved, the new ones that are not in place yet, and the
+// record: what a commit that gives up, or has finished, leaves to remove.
+class CommitFiles {
+ public:
+  CommitFiles(UpdateFiles& files, std::vector<StagedFile*>& staged,
+              UpdateRecord& record)
+      : files_(files),
+        staged_(staged),
+        record_(record),
+        backups_(staged.size()) {}
+
+  std::vector<std::string>& backups() { return backups_; }
+  // The names of the new files and the saved ones last through a power cut.
+  void folders_synced() { folders_synced_ = true; }
+
+  // Removes what is left of the commit. The record goes last, once the
+  // removals of what it names last: a power cut must not bring back a
+  // file that no record names.
+  UpdateResult end(UpdateResult result) {
+    for (StagedFile* file : staged_) file->discard();
+    for (const std::string& backup : backups_) {
+      if (!backup.empty()) (void)files_.remove(backup);
     }
-  };
-  // Every way out short of the last rename ends alike: the saved files go,
-  // and the record with them once it stands.
-  auto give_up = [&](UpdateResult result) {
-    drop_backups();
-    if (recorded) (void)files.remove(record);
+    std::string folder;
+    if (folders_synced_ && sync_staged_folders(files_, staged_, folder) != 0) {
+      record_.keep();
+    } else if (record_.remove() != 0) {
+      record_.keep();
+    }
     return result;
-  };
-  for (std::size_t i = 0; several && i + 1 < count; ++i) {
+  }
+
+  // Leaves every file as it stands, for the next run to finish as the
+  // record tells.
+  UpdateResult leave(UpdateResult result) {
+    for (StagedFile* file : staged_) file->placed();
+    record_.keep();
+    return result;
+  }
+
+ private:
+  UpdateFiles& files_;
+  std::vector<StagedFile*>& staged_;
+  UpdateRecord& record_;
+  std::vector<std::string> backups_;
+  bool folders_synced_ = false;
+};
+
+// Makes the decision `step` last before the step it names begins.
+int decide(UpdateRecord& record, RecordStep step) {
+  int error = record.add(RecordLine{step, "", ""});
+  return error != 0 ? error : record.make_lasting();
+}
+
+// Saves every old file but the last target's, which needs no saving: once
+// its rename is done, the commit is.
+std::optional<UpdateResult> save_old_files(
+    UpdateFiles& files, const std::vector<StagedFile*>& staged,
+    UpdateRecord& record, std::vector<std::string>& backups) {
+  for (std::size_t i = 0; i + 1 < staged.size(); ++i) {
     const Target& target = staged[i]->target();
     if (target.old.kind != FileKind::kRegular) continue;
-    int error = save_old(files, target, backups[i]);
+    bool record_failed = false;
+    int error = save_old(files, target, record, backups[i], record_failed);
+    if (record_failed) {
+      return kept_system_failure(files, kCannotReadOrWrite, record.named(),
+                                 error);
+    }
     if (error != 0) {
-      return give_up(
-          kept_failure(kCannotReadOrWrite, target.named,
-                       "the old file cannot be saved while the new ones are "
-                       "put in place: " +
-                           files.error_text(error)));
+      return kept_failure(kCannotReadOrWrite, target.named,
+                          "the old file cannot be saved while the new ones are "
+                          "put in place: " +
+                              files.error_text(error));
     }
   }
+  return std::nullopt;
+}
+
+// The record may send the next run to finish the renames only once every
+// new file's name, not only its bytes, is on the disk, and every saved
+// one's, and the record's own.
+std::optional<UpdateResult> make_commit_last(
+    UpdateFiles& files, const std::vector<StagedFile*>& staged,
+    UpdateRecord& record, CommitFiles& left) {
+  if (int error = record.make_lasting()) {
+    return kept_system_failure(files, kCannotReadOrWrite, record.named(),
+                               error);
+  }
+  std::string folder;
+  if (int error = sync_staged_folders(files, staged, folder)) {
+    return kept_system_failure(files, kCannotReadOrWrite, folder, error);
+  }
+  left.folders_synced();
+  if (int error = decide(record, RecordStep::kCommit)) {
+    return kept_system_failure(files, kCannotReadOrWrite, record.named(),
+                               error);
+  }
+  return std::nullopt;
+}
+
+// Puts back the targets before `from`, once the record says so: a crash
+// meanwhile is then undone by the next run, not finished. The first
+// target that cannot be put back, or -1.
+int undo(UpdateFiles& files, const std::vector<StagedFile*>& staged,
+         UpdateRecord& record, CommitFiles& left, std::size_t from,
+         int& error) {
+  (void)decide(record, RecordStep::kUndo);
+  return take_back(files, staged, left.backups(), from, error);
+}
+
+}  // namespace
+UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
+                    UpdateRecord& record) {
+  std::size_t count = staged.size();
+  CommitFiles left(files, staged, record);
+  // One rename needs no more: it is whole or not done.
+  bool several = count > 1;
   if (several) {
-    // The record may send the next run to finish the renames only once
-    // every new file's name, not only its bytes, is on the disk.
-    std::string folder;
-    if (int error = sync_staged_folders(files, staged, folder)) {
-      return give_up(
-          kept_system_failure(files, kCannotReadOrWrite, folder, error));
+    if (auto failed = save_old_files(files, staged, record, left.backups())) {
+      return left.end(*failed);
     }
-    // A record that fails is removed by its writer.
-    int error =
-        write_record(files, record, record_text(staged), staged[0]->target());
-    if (error != 0) {
-      return give_up(
-          kept_system_failure(files, kCannotReadOrWrite, record, error));
+    if (auto failed = make_commit_last(files, staged, record, left)) {
+      return left.end(*failed);
     }
-    recorded = true;
   }
+  bool lasting = true;
   for (std::size_t i = 0; i < count; ++i) {
     const Target& target = staged[i]->target();
     int error = files.rename(staged[i]->path(), target.path);
     if (error != 0) {
       int stuck_error = 0;
-      int stuck = take_back(files, staged, backups, i, stuck_error);
-      if (stuck < 0) {
-        return give_up(kept_system_failure(files, kCannotReadOrWrite,
-                                           target.named, error));
-      }
+      int stuck = undo(files, staged, record, left, i, stuck_error);
+      UpdateResult failed =
+          kept_system_failure(files, kCannotReadOrWrite, target.named, error);
+      if (stuck < 0) return left.end(failed);
       const std::string& other =
           staged[static_cast<std::size_t>(stuck)]->target().named;
-      return give_up(UpdateResult{
+      // What is left stays for the next run, which puts it back.
+      return left.leave(UpdateResult{
           kCannotReadOrWrite,
           target.named + ": " + files.error_text(error) + "; " + other +
               " could not be put back (" + files.error_text(stuck_error) +
               "): it is new while " + target.named + " is old"});
     }
     staged[i]->placed();
-    // The rename is done; a folder that cannot be synced cannot undo it.
-    (void)files.sync_folder(folder_to_open(target.path));
+    // The rename is done; a folder that cannot be synced cannot undo it,
+    // but the record then stays until a later run finds it all in place.
+    if (files.sync_folder(folder_to_open(target.path)) != 0) lasting = false;
     if (auto clash = later_name_of(files, staged, i)) {
       int stuck_error = 0;
-      (void)take_back(files, staged, backups, i + 1, stuck_error);
-      return give_up(*clash);
+      if (undo(files, staged, record, left, i + 1, stuck_error) >= 0) {
+        return left.leave(*clash);
+      }
+      return left.end(*clash);
     }
   }
-  drop_backups();
-  if (recorded && files.remove(record) == 0) {
-    (void)files.sync_folder(folder_to_open(record));
-  }
-  return UpdateResult{};
+  UpdateResult done;
+  if (!lasting) return left.leave(done);
+  return left.end(done);
+}
+
+std::vector<std::string> record_targets(UpdateFiles& files,
+                                        const std::string& record) {
+  std::string text;
+  if (read_start(files, record, kRecordLimit, text) != 0) return {};
+  return parse_record(text).targets();
 }
 
 UpdateResult recover(UpdateFiles& files, const std::string& record,
@@ -515,27 +662,21 @@ UpdateResult recover(UpdateFiles& files, const std::string& record,
     error = read_start(files, record, kRecordLimit, text);
     if (error != 0)
       return kept_system_failure(files, kCannotOpen, record, error);
-    std::size_t finished = 0;
-    for (const std::string& path : record_paths(text)) {
-      for (const std::string& staged :
-           siblings(files, path, SiblingKind::kNew)) {
-        error = files.rename(staged, path);
-        if (error != 0) {
-          return UpdateResult{
-              kCannotReadOrWrite,
-              path + ": " + files.error_text(error) +
-                  "; the last update was cut off while it put its new "
-                  "files in place, and cannot be finished"};
-        }
-        (void)files.sync_folder(folder_to_open(path));
-        ++finished;
-      }
-      remove_siblings(files, path, SiblingKind::kOld);
+    RecordText lines = parse_record(text);
+    RecoveryMove move;
+    move.files = &files;
+    if (lines.decision() == RecordStep::kCommit) {
+      result = finish_renames(move, lines);
+    } else if (lines.decision() == RecordStep::kUndo) {
+      result = put_back(move, lines);
+    } else {
+      remove_named(move, lines);
     }
-    if (finished > 0) {
-      result.message = targets.front().named +
-                       ": the last update was cut off while it put its new "
-                       "files in place; they are all in place now";
+    if (result.status != kSuccess) return result;
+    if (move.moved > 0) {
+      result.message = targets.front().named + ": " + result.message;
+    } else {
+      result.message.clear();
     }
     error = files.remove(record);
     if (error != 0)

@@ -12,6 +12,7 @@
 
 #include "io/byte_sink.h"
 #include "update/update_files.h"
+#include "update/update_record.h"
 #include "update/update_status.h"
 
 namespace korvant {
@@ -62,7 +63,9 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
 // that matched: a night whose bulletin did not change writes nothing.
 class StagedFile : public ByteSink {
  public:
-  StagedFile(UpdateFiles& files, const Target& target);
+  // With a `record`, the new file is written in it before it is made.
+  StagedFile(UpdateFiles& files, const Target& target,
+             UpdateRecord* record = nullptr);
   ~StagedFile() override;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -80,6 +83,10 @@ class StagedFile : public ByteSink {
   void placed();
   // The error of the call that failed.
   int error() const { return error_; }
+  // The file whose call failed: the target, or the record.
+  const std::string& failed_file() const {
+    return record_failed_ ? record_->named() : target_.named;
+  }
   // True once closed with the old file's very bytes: nothing was made.
   bool unchanged() const { return unchanged_; }
   const std::string& path() const { return path_; }
@@ -95,6 +102,8 @@ class StagedFile : public ByteSink {
 
   UpdateFiles& files_;
   const Target& target_;
+  UpdateRecord* record_;
+  bool record_failed_ = false;
   std::string path_;
   FileHandle handle_ = -1;
   int slot_ = -1;
@@ -117,17 +126,25 @@ int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
                std::string& text);
 
 // Puts every staged file in place, first to last, or none. The old
-// files are kept beside the targets until the last rename, and the record
-// `record` lists the targets for a run after a crash. Interrupts
-// must be held by the caller.
+// files are kept beside the targets until the last rename, and `record`,
+// which already names each new file, then tells a run after a crash to
+// finish the renames, or once one has failed, to put the old files back.
+// Interrupts must be held by the caller. The staged files are closed.
 UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
-                    const std::string& record);
+                    UpdateRecord& record);
 
-// Finishes a commit that a crash cut off, as its record `record` tells, then
-// removes every temporary file of the targets' that an earlier run left: the
-// caller holds the lock, so none is in use. The message says what was repaired;
-// a status other than kSuccess means the repair failed and the run must not go
-// on.
+// What the record `record` that a crash left names, to be locked before it
+// is dealt with; nothing where there is none or it cannot be read.
+std::vector<std::string> record_targets(UpdateFiles& files,
+                                        const std::string& record);
+
+// Finishes what a crash cut off, as its record `record` tells: the renames
+// of a commit, or the putting back of a failed one; removes the files it
+// names that were never put in place, then every temporary file that an
+// earlier run left beside the `targets`. The caller holds the lock of
+// every file the record names and of every target, so none is in use. The
+// message says what was repaired; a status other than kSuccess means the
+// repair failed and the run must not go on.
 UpdateResult recover(UpdateFiles& files, const std::string& record,
                      const std::vector<Target>& targets);
 

@@ -3,6 +3,7 @@
 #define KORVANT_TESTS_SUPPORT_BYTES_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,18 @@ inline const std::string kConsoleLightRed = "\x1B[91m";
 inline const std::string kConsoleYellow = "\x1B[93m";
 inline const std::string kConsoleWhite = "\x1B[97m";
 inline const std::string kConsoleDefault = "\x1B[39m";
+
+// `fields`, each ended by a NUL: the form of an update's record, in which
+// "new", TARGET, FILE names a new file and "commit" the decision to put
+// the new files in place.
+inline std::string nul_ended(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const std::string& field : fields) {
+    out += field;
+    out += '\0';
+  }
+  return out;
+}
 
 // The box-drawing horizontal of code page 437.
 constexpr char kBar = '\xC4';

@@ -71,6 +71,15 @@ class FaultyFiles : public UpdateFiles {
     if (int e = fault("read_link " + path)) return e;
     return real().read_link(path, target);
   }
+  int full_path(const std::string& path, std::string& full) override {
+    if (int e = fault("full_path " + path)) return e;
+    return real().full_path(path, full);
+  }
+  int open_list(const std::string& path, FileHandle& handle) override {
+    if (int e = fault("open_list " + path)) return e;
+    int error = real().open_list(path, handle);
+    return opened(error, handle, path);
+  }
   int open_read(const std::string& path, FileHandle& handle) override {
     if (int e = fault("open_read " + path)) return e;
     int error = real().open_read(path, handle);

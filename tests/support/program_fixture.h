@@ -111,6 +111,14 @@ const std::string kAnsiBulletin =
 
 const std::string kConverted = kStandby + kProgress + kThankYou;
 
+// True for the hidden lock, `.NAME.lock`, that an update keeps beside each
+// file that it writes after the ASCII bulletin.
+inline bool is_output_lock(const std::string& name) {
+  const std::string end = ".lock";
+  return name.size() > end.size() + 1 && name[0] == '.' &&
+         name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
 // One run of the program in a scratch directory holding LIST.
 class ProgramTest : public ::testing::Test {
  protected:
@@ -125,8 +133,19 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Names of the files in the directory, LIST and hidden ones included,
-  // sorted.
+  // sorted; but the hidden lock (`.NAME.lock`) that an update keeps beside
+  // each file it writes after the ASCII bulletin, which its own test
+  // looks at.
   std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const std::string& name : all_files()) {
+      if (!is_output_lock(name)) names.push_back(name);
+    }
+    return names;
+  }
+
+  // Every name in the directory, sorted.
+  std::vector<std::string> all_files() const {
     std::vector<std::string> names;
     for (const auto& entry :
          std::filesystem::directory_iterator(system_path(dir_.path()))) {
