@@ -181,6 +181,17 @@ bool exists(UpdateFiles& files, const std::string& path) {
   return files.status(path, status) == 0 && status.kind != FileKind::kMissing;
 }
 
+// True when `a` and `b` are two names of one file.
+bool same_file_at(UpdateFiles& files, const std::string& a,
+                  const std::string& b) {
+  FileStatus first;
+  FileStatus second;
+  return files.status(a, first) == 0 && files.status(b, second) == 0 &&
+         first.kind == FileKind::kRegular &&
+         second.kind == FileKind::kRegular &&
+         same_file(first.identity, second.identity);
+}
+
 // The repairs that a recovery makes, and how many files it moved.
 struct RecoveryMove {
   UpdateFiles* files = nullptr;
@@ -235,7 +246,10 @@ UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
   for (const RecordLine& line : lines.lines) {
     int error = 0;
     if (line.step == RecordStep::kSaved && exists(files, line.file)) {
-      error = move.put(line.file, line.target);
+      // A second name of the file that stands there is all but removed.
+      error = same_file_at(files, line.file, line.target)
+                  ? files.remove(line.file)
+                  : move.put(line.file, line.target);
     } else if (line.step == RecordStep::kAdded && !exists(files, line.file) &&
                exists(files, line.target)) {
       error = files.remove(line.target);
@@ -336,7 +350,7 @@ StagedFile::StagedFile(UpdateFiles& files, const Target& target,
                        UpdateRecord* record)
     : files_(files), target_(target), record_(record) {}
 
-StagedFile::~StagedFile() { discard(); }
+StagedFile::~StagedFile() { (void)discard(); }
 
 int StagedFile::create() {
   // An old file that this run cannot read is not compared: the new one is
@@ -466,13 +480,14 @@ bool StagedFile::close() {
   return error_ == 0;
 }
 
-void StagedFile::discard() {
+bool StagedFile::discard() {
   if (old_ >= 0) (void)files_.close(old_);
   old_ = -1;
   if (handle_ >= 0) (void)files_.close(handle_);
   handle_ = -1;
-  if (made_) (void)files_.remove(path_);
+  bool gone = !made_ || files_.remove(path_) == 0;
   placed();
+  return gone;
 }
 
 void StagedFile::placed() {
@@ -502,14 +517,17 @@ class CommitFiles {
   // removals of what it names last: a power cut must not bring back a
   // file that no record names.
   UpdateResult end(UpdateResult result) {
-    for (StagedFile* file : staged_) file->discard();
+    bool gone = true;
+    for (StagedFile* file : staged_) gone = file->discard() && gone;
     for (const std::string& backup : backups_) {
-      if (!backup.empty()) (void)files_.remove(backup);
+      if (!backup.empty() && files_.remove(backup) != 0) gone = false;
     }
     std::string folder;
-    if (folders_synced_ && sync_staged_folders(files_, staged_, folder) != 0) {
-      record_.keep();
-    } else if (record_.remove() != 0) {
+    if (!gone ||
+        (folders_synced_ &&
+         sync_staged_folders(files_, staged_, folder) != 0) ||
+        record_.remove() != 0) {
+      // The next run removes what could not be.
       record_.keep();
     }
     return result;

@@ -77,8 +77,9 @@ class StagedFile : public ByteSink {
   // Puts the bytes on the disk and closes the file, or, when they are the
   // old file's, only closes that.
   bool close() override;
-  // Removes the file, if it is still there under its temporary name.
-  void discard();
+  // Removes the file, if it is still there under its temporary name;
+  // false when it could not be.
+  bool discard();
   // The file has the target's name now.
   void placed();
   // The error of the call that failed.
