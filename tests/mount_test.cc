@@ -76,6 +76,19 @@ Mount through_fuse(const std::string& settings) {
 const Mount kNoModes = through_fuse(
     "umask 022; chmod 644 BACK/A.ASC BACK/A.ANS; CASEFOLD_NO_MODES=1");
 
+// A share that makes no second names, where the rename onto A.ANS fails:
+// yesterday's bulletins, mode 0640 and a day old, are saved as copies and
+// must come back as they were. What A.ASC is then goes to STAT.
+Mount no_links() {
+  Mount mount = through_fuse(
+      "chmod 640 BACK/A.ASC BACK/A.ANS; "
+      "touch -d @1798070400 BACK/A.ASC BACK/A.ANS; "
+      "CASEFOLD_NO_LINKS=1 CASEFOLD_FAIL_RENAME=A.ANS");
+  mount.after = "stat -c '%a %Y' BACK/A.ASC > STAT; " + mount.after;
+  return mount;
+}
+const Mount kNoLinks = no_links();
+
 // A share that takes at most 1,000 bytes a write, and a broken one whose
 // writes take nothing; a program that loops on either never ends, so it
 // is given 20 seconds.
@@ -127,6 +140,8 @@ struct MountCase {
   // The err above comes after the large list's progress, cut off where
   // the run failed.
   bool after_progress = false;
+  // What STAT holds afterwards, where the mount writes it.
+  const char* stat = nullptr;
 };
 
 class MountTest : public ProgramTest,
@@ -173,6 +188,9 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   if (c.new_pair) {
     EXPECT_TRUE(file(c.folder + "/A.ASC") == large_listing().ascii);
     EXPECT_TRUE(file(c.folder + "/A.ANS") == large_listing().ansi);
+  }
+  if (c.stat != nullptr) {
+    EXPECT_EQ(file("STAT"), c.stat);
   }
   if (c.folder == "KEPT" || c.old_pair) {
     EXPECT_TRUE(file(c.folder + "/A.ASC") == kStaleAscii)
@@ -243,6 +261,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
                   3, kept("CI/.A.ASC.commit: " + system_error_text(EIO)),
                   "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true},
+        MountCase{"CopiesComeBackAsTheyWere", &kNoLinks, true,
+                  {"LIST", "CI/A.ASC", "CI/A.ANS"},
+                  3, kept("CI/A.ANS: " + system_error_text(EIO)),
+                  "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true,
+                  false, "640 1798070400\n"},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
                   3, kept("DISK/A.ASC: No space left on device"),

@@ -186,7 +186,9 @@ class PosixUpdateFiles : public UpdateFiles {
   }
 
   // A time before 1970 is negative: its nanoseconds still count forward
-  // from a whole second, as futimens() takes them.
+  // from a whole second, as futimens() takes them. The access time is set
+  // too, to now: a FUSE share built on libfuse 2 drops a change of the
+  // modification time alone without a word.
   int keep_time(FileHandle handle, const FileStatus& like) override {
     constexpr std::int64_t kSecond = 1000000000;
     std::int64_t seconds = like.modified / kSecond;
@@ -196,7 +198,7 @@ class PosixUpdateFiles : public UpdateFiles {
       --seconds;
     }
     struct timespec times[2] = {};
-    times[0].tv_nsec = UTIME_OMIT;
+    times[0].tv_nsec = UTIME_NOW;
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = static_cast<long>(nanoseconds);
     return result_of(::futimens(handle, times));

@@ -55,6 +55,9 @@ int copy_file(UpdateFiles& files, const std::string& from,
     if (error == 0 && got > 0) error = files.write(out, block.get(), got);
   }
   (void)files.close(in);
+  // The bytes reach the file first: a share that writes them back late
+  // (FUSE, SMB) would give it a new time after the old one was set.
+  if (error == 0) error = files.sync(out);
   if (error == 0) error = files.keep_time(out, old);
   if (error == 0) error = files.sync(out);
   int closed = files.close(out);

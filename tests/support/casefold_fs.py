@@ -15,7 +15,10 @@ is set, a write takes at most that many bytes, as a share that writes short
 does; at 0 it takes none, as a broken one. CASEFOLD_READ_LIMIT likewise
 cuts each read. Either way the kernel hands the short count to the program
 as it is (direct I/O), not over its page cache. When CASEFOLD_NO_MODES is
-set, a change of mode is refused, as a share that keeps none does."""
+set, a change of mode is refused, as a share that keeps none does. When
+CASEFOLD_NO_LINKS is set, a second name is refused, as many shares refuse
+it; when CASEFOLD_FAIL_RENAME is set, a rename onto a name that holds it
+fails with EIO."""
 
 import errno
 import os
@@ -102,9 +105,14 @@ class CaseFolding(Operations):
         if slow and slow in new:
             open(os.path.join(self.root, "RENAMING"), "w").close()
             time.sleep(1)
+        failing = os.environ.get("CASEFOLD_FAIL_RENAME")
+        if failing and new.endswith("/" + failing):
+            raise FuseOSError(errno.EIO)
         os.rename(self._real(old), self._real(new))
 
     def link(self, target, source):
+        if os.environ.get("CASEFOLD_NO_LINKS") is not None:
+            raise FuseOSError(errno.EPERM)
         os.link(self._real(source), self._real(target))
 
     def chmod(self, path, mode):
