@@ -42,9 +42,10 @@ using namespace korvant::test;
 struct WalkCase {
   const char* name;
   Fault fault;
-  bool ansi;            // both bulletins, not the ASCII one alone
-  bool old_pair;        // bulletins from an earlier night stand there
-  bool extras = false;  // the UTF-8 bulletins and the page too
+  bool ansi;               // both bulletins, not the ASCII one alone
+  bool old_pair;           // bulletins from an earlier night stand there
+  bool extras = false;     // the UTF-8 bulletins and the page too
+  bool elsewhere = false;  // the ANSI bulletin in a folder of its own
 };
 
 // The extra files; an earlier night left each its own name.
@@ -71,9 +72,10 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     dir_ = std::make_unique<ScratchDir>();
     write_file(file("LIST"), kEcholist);
     write_file(file("EMPTY"), "");
+    std::filesystem::create_directory(system_path(file("TWO")));
     if (GetParam().old_pair) {
       write_file(file("A.ASC"), kStaleAscii);
-      write_file(file("A.ANS"), kStaleAnsi);
+      write_file(file(ansi_name()), kStaleAnsi);
       if (GetParam().extras) {
         for (const char* name : kExtras) write_file(file(name), name);
       }
@@ -81,22 +83,84 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   }
 
   std::string file(const std::string& name) const { return dir_->file(name); }
+  std::string ansi_name() const {
+    return GetParam().elsewhere ? "TWO/A.ANS" : "A.ANS";
+  }
+  // The folders that hold the files, as the update names them.
+  std::vector<std::string> folders() const {
+    return {dir_->path() + "/", file("TWO") + "/"};
+  }
 
-  UpdateReport update(UpdateFiles& files, const std::string& list) {
+  // How a run names the files: from the folder that holds them, by their
+  // bare names, or from the folder above, by another spelling of the same
+  // paths; with every file of the case, or the ASCII bulletin alone.
+  enum class Spelling { kHere, kFromAbove };
+  enum class Outputs { kAll, kAsciiOnly };
+
+  UpdateReport update(UpdateFiles& files, const std::string& list,
+                      Spelling spelling = Spelling::kHere,
+                      Outputs outputs = Outputs::kAll) {
+    namespace fs = std::filesystem;
+    fs::path folder = system_path(dir_->path());
+    std::string prefix;
+    fs::path start = folder;
+    if (spelling == Spelling::kFromAbove) {
+      start = folder.parent_path();
+      prefix = utf8_path(folder.filename()) + "/./";
+    }
+    fs::path was = fs::current_path();
+    fs::current_path(start);
     UpdateRequest request;
-    request.echolist = file(list);
-    request.ascii = file("A.ASC");
-    if (GetParam().ansi) request.ansi = file("A.ANS");
-    if (GetParam().extras) {
-      request.utf8 = file("A.U8");
-      request.utf8_ansi = file("A.UAN");
-      request.html = file("A.HTM");
-      request.html_fragment = file("A.FRG");
+    request.echolist = prefix + list;
+    request.ascii = prefix + "A.ASC";
+    bool all = outputs == Outputs::kAll;
+    if (all && GetParam().ansi) request.ansi = prefix + ansi_name();
+    if (all && GetParam().extras) {
+      request.utf8 = prefix + "A.U8";
+      request.utf8_ansi = prefix + "A.UAN";
+      request.html = prefix + "A.HTM";
+      request.html_fragment = prefix + "A.FRG";
     }
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
     Console console(shown, false);
-    return update_bulletins(console, request, files);
+    UpdateReport report = update_bulletins(console, request, files);
+    fs::current_path(was);
+    return report;
+  }
+
+  // The calls of a good update of a fresh folder, which a walk covers.
+  std::vector<std::string> good_calls() {
+    fresh_folder();
+    FaultyFiles counting;
+    EXPECT_EQ(update(counting, "LIST").result.status, kSuccess);
+    EXPECT_EQ(pair(), Pair::kNew);
+    EXPECT_TRUE(leftovers().empty());
+    return counting.log();
+  }
+
+  // The next two nights after a fault that left `after`: the first, from
+  // another folder, by other names, with the ASCII bulletin alone and an
+  // empty list, is refused, but first finishes or undoes what the fault
+  // left, for every file; the second, a good one, finds nothing in its way.
+  void expect_next_nights_whole(Pair after, Fault fault) {
+    FaultyFiles next_files;
+    UpdateReport next =
+        update(next_files, "EMPTY", Spelling::kFromAbove, Outputs::kAsciiOnly);
+    EXPECT_EQ(next.result.status, kLooksIncomplete) << next.result.message;
+    Pair now = pair();
+    EXPECT_NE(now, Pair::kMixed) << "the next run left a mix";
+    if (after == Pair::kMixed || now != after) {
+      EXPECT_NE(fault, Fault::kFail) << "only a crash may leave work";
+      EXPECT_NE(next.repaired, "") << "the repair was not told";
+    } else {
+      EXPECT_EQ(next.repaired, "") << "a repair was told that was not made";
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    FaultyFiles good_files;
+    EXPECT_EQ(update(good_files, "LIST").result.status, kSuccess);
+    EXPECT_EQ(pair(), Pair::kNew);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
   }
 
   Pair pair() const {
@@ -105,7 +169,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     std::string old_ansi = c.old_pair ? kStaleAnsi : "<missing>";
     std::string new_ansi = c.ansi ? kAnsiBulletin : old_ansi;
     std::string ascii = read_file(file("A.ASC"));
-    std::string ansi = read_file(file("A.ANS"));
+    std::string ansi = read_file(file(ansi_name()));
     bool old = ascii == old_ascii && ansi == old_ansi;
     bool fresh = ascii == kAsciiBulletin && ansi == new_ansi;
     if (c.extras) {
@@ -124,14 +188,16 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     return Pair::kMixed;
   }
 
-  // The hidden files in the folder: temporaries, backups, the record.
+  // The hidden files in the folders: temporaries, backups, the record.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(system_path(dir_->path()))) {
-      std::string name = utf8_path(entry.path().filename());
-      if (name[0] == '.' && !is_output_lock(name)) {
-        names.push_back(name);
+    for (const std::string& folder : folders()) {
+      for (const auto& entry :
+           std::filesystem::directory_iterator(system_path(folder))) {
+        std::string name = utf8_path(entry.path().filename());
+        if (name[0] == '.' && !is_output_lock(name)) {
+          names.push_back(name);
+        }
       }
     }
     return names;
@@ -147,16 +213,7 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
   // the next run, whoever runs it.
   ::umask(077);
 #endif
-  int calls = 0;
-  {
-    fresh_folder();
-    FaultyFiles counting;
-    // The walk covers the calls of a good update of this very folder.
-    ASSERT_EQ(update(counting, "LIST").result.status, kSuccess);
-    calls = counting.calls();
-    ASSERT_EQ(pair(), Pair::kNew);
-    ASSERT_TRUE(leftovers().empty());
-  }
+  int calls = static_cast<int>(good_calls().size());
   ASSERT_GT(calls, 10);
   for (int at = 1; at <= calls; ++at) {
     fresh_folder();
@@ -186,26 +243,62 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
             << line;
       }
     }
-    // The next night's run is refused (its list is empty), but it finds
-    // what this one left first.
-    FaultyFiles next_files;
-    UpdateReport next = update(next_files, "EMPTY");
-    EXPECT_EQ(next.result.status, kLooksIncomplete) << next.result.message;
-    // A crash once the commit has begun may leave it to be finished, which
-    // the next run does and tells.
-    if (after == Pair::kMixed || pair() != after) {
-      EXPECT_EQ(c.fault, Fault::kCrash) << "only a crash may leave work";
-      EXPECT_EQ(pair(), Pair::kNew) << "the commit was not finished";
-      EXPECT_NE(next.repaired, "") << "the repair was not told";
-    } else {
-      EXPECT_EQ(next.repaired, "") << "a repair was told that was not made";
+    expect_next_nights_whole(after, c.fault);
+  }
+}
+
+// The power goes at each call in turn: all that was not made to last is
+// lost, or, more kindly, only what came after the call halfway between
+// the last sync and the cut.
+class PowerCutTest : public UpdateFaultTest {};
+
+TEST_P(PowerCutTest, LeavesAWholePairAfterAPowerCutAtEveryCall) {
+  int calls = static_cast<int>(good_calls().size());
+  for (int at = 1; at <= calls; ++at) {
+    for (bool kind : {false, true}) {
+      fresh_folder();
+      DurableState durable;
+      for (const std::string& folder : folders()) durable.watch(folder);
+      FaultyFiles faulty(Fault::kPowerCut, at);
+      faulty.keep_durable_state(durable);
+      (void)update(faulty, "LIST");
+      int kept = kind ? (durable.last_sync() + at - 1) / 2 : 0;
+      durable.cut(kept);
+      SCOPED_TRACE("power cut at call " + std::to_string(at) + ": " +
+                   faulty.log()[static_cast<std::size_t>(at - 1)] +
+                   ", unsynced work kept up to call " + std::to_string(kept));
+      expect_next_nights_whole(pair(), Fault::kPowerCut);
     }
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
-    // And the night after that, a good one, finds nothing in its way.
-    FaultyFiles good_files;
-    EXPECT_EQ(update(good_files, "LIST").result.status, kSuccess);
-    EXPECT_EQ(pair(), Pair::kNew);
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  }
+}
+
+// A call of the commit fails, and while the run puts the old files back,
+// it crashes at a later call: every such pair.
+class FailedCommitTest : public UpdateFaultTest {};
+
+TEST_P(FailedCommitTest, LeavesAWholePairWhenItCrashesWhileUndone) {
+  std::vector<std::string> log = good_calls();
+  auto first = std::find_if(log.begin(), log.end(), [](const std::string& s) {
+    return s.rfind("rename ", 0) == 0;
+  });
+  ASSERT_NE(first, log.end());
+  int calls = static_cast<int>(log.size());
+  for (int fail = static_cast<int>(first - log.begin()) + 1; fail <= calls;
+       ++fail) {
+    fresh_folder();
+    FaultyFiles failing(Fault::kFail, fail, io_error_code());
+    (void)update(failing, "LIST");
+    int ends = failing.calls();
+    for (int crash = fail + 1; crash <= ends; ++crash) {
+      fresh_folder();
+      FaultyFiles faulty(Fault::kFailThenCrash, fail, io_error_code(), crash);
+      (void)update(faulty, "LIST");
+      SCOPED_TRACE("fail at call " + std::to_string(fail) + ": " +
+                   faulty.log()[static_cast<std::size_t>(fail - 1)] +
+                   ", crash at " + std::to_string(crash) + ": " +
+                   faulty.log()[static_cast<std::size_t>(crash - 1)]);
+      expect_next_nights_whole(pair(), Fault::kCrash);
+    }
   }
 }
 
@@ -224,7 +317,7 @@ TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
   EXPECT_EQ(report.result.status, kLooksIncomplete);
   EXPECT_EQ(
       report.result.message,
-      file("LIST") + ": the new list changed while it was read" + kKeptWords);
+      std::string("LIST: the new list changed while it was read") + kKeptWords);
   EXPECT_EQ(pair(), Pair::kOld);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
@@ -580,9 +673,28 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"FirstNightTwoFail", Fault::kFail, true, false},
         WalkCase{"WithPageFail", Fault::kFail, true, true, true},
         WalkCase{"WithPageCrash", Fault::kCrash, true, true, true},
+        WalkCase{"TwoFoldersFail", Fault::kFail, true, true, false, true},
+        WalkCase{"TwoFoldersCrash", Fault::kCrash, true, true, false, true},
         WalkCase{"OneFail", Fault::kFail, false, true},
         WalkCase{"OneCrash", Fault::kCrash, false, true}),
     CaseName());
+
+// The layouts of a commit of several files, each walked once.
+const WalkCase kCommits[] = {
+    {"Two", Fault::kCrash, true, true},
+    {"FirstNightTwo", Fault::kCrash, true, false},
+    {"WithPage", Fault::kCrash, true, true, true},
+    {"TwoFolders", Fault::kCrash, true, true, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, PowerCutTest,
+    ::testing::Values(kCommits[0], kCommits[1], kCommits[2], kCommits[3],
+                      WalkCase{"One", Fault::kCrash, false, true}),
+    CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Walks, FailedCommitTest, ::testing::ValuesIn(kCommits),
+                         CaseName());
 
 }  // namespace
 }  // namespace korvant

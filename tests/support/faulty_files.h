@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/durable_state.h"
 #include "update/update_files.h"
 
 #ifdef _WIN32
@@ -32,16 +33,23 @@ inline int io_error_code() {
 
 // What happens at the chosen call.
 enum class Fault {
-  kNone,   // every call goes through
-  kFail,   // the call fails with the error given, the rest go through
-  kCrash,  // the call and every later one do nothing
+  kNone,           // every call goes through
+  kFail,           // the call fails with the error given, the rest go through
+  kCrash,          // the call and every later one do nothing
+  kPowerCut,       // as a crash, and the watched folders lose what did not last
+  kFailThenCrash,  // the call fails, and a later one crashes
 };
 
-// UpdateFiles with a fault at call number `at` (from 1).
+// UpdateFiles with a fault at call number `at` (from 1); with
+// kFailThenCrash, the crash comes at call `crash_at`.
 class FaultyFiles : public UpdateFiles {
  public:
-  FaultyFiles(Fault fault = Fault::kNone, int at = 0, int error = 0)
-      : fault_(fault), at_(at), error_(error) {}
+  FaultyFiles(Fault fault = Fault::kNone, int at = 0, int error = 0,
+              int crash_at = 0)
+      : fault_(fault), at_(at), error_(error), crash_at_(crash_at) {}
+
+  // Notes in `state` what each call changes in the folders it watches.
+  void keep_durable_state(DurableState& state) { durable_ = &state; }
 
   // Calls made so far, the faulty one included.
   int calls() const { return calls_; }
@@ -83,6 +91,7 @@ class FaultyFiles : public UpdateFiles {
   int open_read(const std::string& path, FileHandle& handle) override {
     if (int e = fault("open_read " + path)) return e;
     int error = real().open_read(path, handle);
+    if (error == 0 && durable_) durable_->opened(path, handle);
     return opened(error, handle, path);
   }
   int probe_write(const std::string& path) override {
@@ -92,6 +101,7 @@ class FaultyFiles : public UpdateFiles {
   int create(const std::string& path, FileHandle& handle) override {
     if (int e = fault("create " + path)) return e;
     int error = real().create(path, handle);
+    if (error == 0 && durable_) durable_->created(calls_, path, handle);
     return opened(error, handle, path);
   }
   int read(FileHandle handle, char* buffer, std::size_t capacity,
@@ -101,11 +111,15 @@ class FaultyFiles : public UpdateFiles {
   }
   int write(FileHandle handle, const char* data, std::size_t size) override {
     if (int e = fault("write " + name_of(handle))) return e;
-    return real().write(handle, data, size);
+    int error = real().write(handle, data, size);
+    if (error == 0 && durable_) durable_->wrote(calls_, handle, data, size);
+    return error;
   }
   int take_owner_and_mode(FileHandle handle, const FileStatus& like) override {
     if (int e = fault("take_owner_and_mode " + name_of(handle))) return e;
-    return real().take_owner_and_mode(handle, like);
+    int error = real().take_owner_and_mode(handle, like);
+    if (error == 0 && durable_) durable_->moded(calls_, handle, like.mode);
+    return error;
   }
   int keep_time(FileHandle handle, const FileStatus& like) override {
     if (int e = fault("keep_time " + name_of(handle))) return e;
@@ -113,36 +127,48 @@ class FaultyFiles : public UpdateFiles {
   }
   int sync(FileHandle handle) override {
     if (int e = fault("sync " + name_of(handle))) return e;
-    return real().sync(handle);
+    int error = real().sync(handle);
+    if (error == 0 && durable_) durable_->synced(calls_, handle);
+    return error;
   }
   // Closing changes nothing on disk, and a crash closes every file: the
   // handle goes even after a crash.
   int close(FileHandle handle) override {
     int e = fault("close " + name_of(handle));
     names_.erase(handle);
+    if (durable_) durable_->closed(handle);
     int closed = real().close(handle);
     return e != 0 ? e : closed;
   }
   int link(const std::string& path, const std::string& link) override {
     if (int e = fault("link " + link)) return e;
-    return real().link(path, link);
+    int error = real().link(path, link);
+    if (error == 0 && durable_) durable_->linked(calls_, path, link);
+    return error;
   }
   int rename(const std::string& from, const std::string& to) override {
     if (int e = fault("rename " + from + " " + to)) return e;
-    return real().rename(from, to);
+    int error = real().rename(from, to);
+    if (error == 0 && durable_) durable_->renamed(calls_, from, to);
+    return error;
   }
   int remove(const std::string& path) override {
     if (int e = fault("remove " + path)) return e;
-    return real().remove(path);
+    int error = real().remove(path);
+    if (error == 0 && durable_) durable_->removed(calls_, path);
+    return error;
   }
   int sync_folder(const std::string& folder) override {
     if (int e = fault("sync_folder " + folder)) return e;
-    return real().sync_folder(folder);
+    int error = real().sync_folder(folder);
+    if (error == 0 && durable_) durable_->folder_synced(calls_, folder);
+    return error;
   }
   int try_lock(const std::string& path, FileHandle& handle,
                bool& held) override {
     if (int e = fault("try_lock " + path)) return e;
     int error = real().try_lock(path, handle, held);
+    if (error == 0 && durable_) durable_->lock_made(calls_, path);
     return opened(error, handle, path);
   }
   int list(const std::string& folder,
@@ -177,11 +203,16 @@ class FaultyFiles : public UpdateFiles {
     if (rule_) {
       if (int e = rule_(call)) return e;
     }
-    if (fault_ == Fault::kCrash && (struck_ || calls_ == at_)) {
+    bool crashes = fault_ == Fault::kCrash || fault_ == Fault::kPowerCut;
+    if (crashes && (struck_ || calls_ >= at_)) {
       struck_ = true;
       return io_error_code();
     }
-    if (fault_ == Fault::kFail && calls_ == at_) {
+    if (fault_ == Fault::kFailThenCrash && calls_ >= crash_at_) {
+      return io_error_code();
+    }
+    if ((fault_ == Fault::kFail || fault_ == Fault::kFailThenCrash) &&
+        calls_ == at_) {
       struck_ = true;
       return error_;
     }
@@ -191,6 +222,8 @@ class FaultyFiles : public UpdateFiles {
   Fault fault_;
   int at_;
   int error_;
+  int crash_at_;
+  DurableState* durable_ = nullptr;
   int calls_ = 0;
   bool struck_ = false;
   std::vector<std::string> log_;
