@@ -1084,6 +1084,48 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
   EXPECT_EQ(renames, 3);
 }
 
+#ifndef _WIN32
+// Two jobs of one board publish one web page and one UTF-8 file from their
+// own lists and bulletins, at the same moment, night after night. Each run
+// takes its turn: none fails, and the two shared files always come from
+// one night, which the same job wrote alone beforehand.
+TEST_F(ProgramTest, TwoJobsThatShareAPageTakeTurns) {
+  std::string other = kEcholist;
+  other[other.find("GAMES")] = 'N';
+  write_file(dir_.file("LA"), kEcholist);
+  write_file(dir_.file("LB"), other);
+  for (const char* folder : {"www", "refA", "refB"}) {
+    fs::create_directory(system_path(dir_.file(folder)));
+  }
+  for (const char* job : {"A", "B"}) {
+    std::string ref = std::string("ref") + job + "/";
+    ASSERT_EQ(run_update({"--html", ref + "h", "--utf8-ansi", ref + "u",
+                          std::string("L") + job, ref + "a.asc", ref + "a.ans"})
+                  .status,
+              0);
+  }
+  ProgramRun result = run_in_shell(
+      "for round in $(seq 40); do"
+      "  \"$0\" \"$@\" --html www/h --utf8-ansi www/u LA a.asc a.ans & a=$!;"
+      "  \"$0\" \"$@\" --html www/h --utf8-ansi www/u LB b.asc b.ans & b=$!;"
+      "  wait $a || echo \"A failed in round $round\";"
+      "  wait $b || echo \"B failed in round $round\";"
+      "  { cmp -s www/h refA/h && cmp -s www/u refA/u; } ||"
+      "  { cmp -s www/h refB/h && cmp -s www/u refB/u; } ||"
+      "  echo \"two nights in round $round\";"
+      "done",
+      {}, true);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> www;
+  for (const auto& entry : fs::directory_iterator(dir_.file("www"))) {
+    www.push_back(entry.path().filename().string());
+  }
+  std::sort(www.begin(), www.end());
+  EXPECT_EQ(www, (std::vector<std::string>{".h.lock", ".u.lock", "h", "u"}));
+}
+#endif
+
 // A night whose list did not change: all five files are converted and
 // compared, and nothing is made, synced, renamed or removed; the lock,
 // which exists already, is only opened.
