@@ -178,6 +178,49 @@ TEST(DocsTest, EveryOptionOfKorvantUpdateIsInTheReadmesUsage) {
   EXPECT_GE(options, 5u);
 }
 
+// `text` with every run of spaces and line ends made one space.
+std::string joined(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\n' || c == '\r';
+    if (space && (out.empty() || out.back() == ' ')) continue;
+    out += space ? ' ' : c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The paragraph of `help` that begins with `start`, its lines joined by
+// single spaces.
+std::string help_paragraph(const std::string& help, const std::string& start) {
+  std::size_t from = help.find(start);
+  if (from == std::string::npos) return "";
+  std::size_t to = help.find("\n\n", from);
+  return joined(help.substr(from, to == std::string::npos ? to : to - from));
+}
+
+// What korvant-update promises after a crash, and which files two jobs may
+// share, is said once in each of the README and the manual, in the words
+// of --help, which the program holds.
+TEST(DocsTest, TheCrashAndLockWordsAreTheHelps) {
+  std::string help = source_file("tests/golden/korvant-update-help.txt");
+  std::string readme = joined(source_file("README.md"));
+  std::string manual = joined(source_file("man/korvant-update.1.in"));
+  for (const char* start :
+       {"In every case but 0 the old bulletins were kept.",
+        "Updates take turns by a lock beside each file they replace:"}) {
+    std::string words = help_paragraph(help, start);
+    SCOPED_TRACE(words);
+    ASSERT_GT(words.size(), 100u) << "--help lacks the paragraph";
+    for (const std::string* doc : {&readme, &manual}) {
+      std::size_t first = doc->find(words);
+      EXPECT_NE(first, std::string::npos) << "a document lacks the words";
+      EXPECT_EQ(doc->find(start, first + 1), std::string::npos)
+          << "a document says it twice";
+    }
+  }
+}
+
 // The default wait lives in kDefaultWait, from which --help takes it; the
 // README and the manual say it in words of their own.
 TEST(DocsTest, TheDefaultWaitIsTheOneTheProgramHas) {

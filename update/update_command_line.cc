@@ -54,9 +54,10 @@ constexpr std::string_view kHelpOptions =
     "\n";
 
 constexpr std::string_view kHelpRest =
-    "Updates of one ASCII bulletin take turns by the lock file\n"
-    "ASCII-BULLETIN.lock beside it. A run that finds what a crashed one\n"
-    "left first finishes or removes it, and says so in one line.\n"
+    "Updates take turns by a lock beside each file they replace:\n"
+    "ASCII-BULLETIN.lock beside the ASCII bulletin, a hidden .NAME.lock\n"
+    "beside each other file. Two jobs may share any file; a shared file\n"
+    "holds the night of the job that replaced it last.\n"
     "\n"
     "Nothing is printed on success, unless standard error is a terminal:\n"
     "then the progress shows as korvant shows it. A failure prints one line\n"
@@ -73,10 +74,14 @@ constexpr std::string_view kHelpRest =
     "  4  the new list looks incomplete\n"
     "  5  another update held the bulletins for the whole wait\n"
     "In every case but 0 the old bulletins were kept. An interrupt during\n"
-    "the renames takes effect after them, with status 0. A run killed\n"
-    "outright during the renames (SIGKILL, a power cut, a fault of its\n"
-    "own) may leave some bulletins new and some old; the next run finishes\n"
-    "the renames first.\n";
+    "the renames takes effect after them, with status 0. A run cut off\n"
+    "outright (SIGKILL, a power cut, a fault of its own) may leave some\n"
+    "files new and some old, and a record beside the ASCII bulletin. The\n"
+    "next run that names that ASCII bulletin, from any folder, by any\n"
+    "spelling and with any other files, first finishes the renames or\n"
+    "puts the old files back, as the record says, and tells so in one\n"
+    "line. A power cut loses no more than the night being written, on a\n"
+    "disk that keeps what a sync put on it.\n";
 
 constexpr std::string_view kVersionText =
     "korvant-update (KORVANT) " KORVANT_VERSION "\n" KORVANT_LICENCE_TEXT;
