@@ -490,6 +490,31 @@ void cut_between_renames(const ScratchDir& dir) {
   write_file(dir.file("A.ASC.lock"), "");
 }
 
+// What a first night's crash leaves while it undoes a failed commit: its
+// new ASCII bulletin in place, the new ANSI one beside no old one, and
+// the record that says to take them back.
+void cut_while_undone(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), kAsciiBulletin);
+  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(
+      dir.file(".A.ASC.commit"),
+      nul_ended({"added", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"),
+                 "added", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"),
+                 "commit", "undo"}));
+  write_file(dir.file("A.ASC.lock"), "");
+}
+
+// What a run killed while it wrote its page leaves: the page's new file,
+// named in the record, which the next run, asked for no page, must find.
+void cut_while_writing_a_page(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  write_file(dir.file(".A.HTM.new-ghijkl"), "<html");
+  write_file(
+      dir.file(".A.ASC.commit"),
+      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-abcdef"),
+                 "added", dir.file("A.HTM"), dir.file(".A.HTM.new-ghijkl")}));
+}
+
 // 250 and 255 bytes: the longest names a folder takes, with and without
 // room for ".lock".
 const std::string kLongAscii(250, 'a');
@@ -872,6 +897,15 @@ std::vector<UpdateCase> update_cases() {
                     "place now\n" + kept("LIST: the new list has no entry "
                                          "line"),
                  Holds::kOthers, Holds::kOthers, kPair},
+      UpdateCase{"CrashWhileUndoneIsUndone", cut_while_undone, empty,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 4, "korvant-update: A.ASC: the last update was cut off "
+                    "while it put the old files back; they are all back "
+                    "now\n" + kept("LIST: the new list has no entry line"),
+                 Holds::kNothing, Holds::kNothing, {"A.ASC.lock", "LIST"}},
+      UpdateCase{"LeftoversOfAPageNotNamedGo", cut_while_writing_a_page,
+                 small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew, kPair},
       UpdateCase{"LongNames", nullptr, small,
                  {"LIST", kLongAscii, kLongAnsi}, 0, "",
                  Holds::kNothing, Holds::kNothing,
