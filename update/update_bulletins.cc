@@ -6,45 +6,33 @@
 
 #include "bulletin/create_bulletins.h"
 #include "bulletin/fan_out_sink.h"
-#include "bulletin/html_page.h"
-#include "bulletin/utf8_sink.h"
 #include "console/interrupts.h"
 #include "io/files.h"
 #include "update/update_lock.h"
 #include "update/update_names.h"
+#include "update/update_outputs.h"
 #include "update/update_policy.h"
 
 namespace korvant {
 namespace {
 
-// What each file that an update writes holds.
-enum class Output { kAscii, kAnsi, kUtf8, kUtf8Ansi, kHtml, kHtmlFragment };
-
-// The files that the request names, ASCII bulletin first, and what each
-// holds.
+// The files that the request names, ASCII bulletin first, and for each
+// the row that says what it holds: none for the two bulletins.
 std::vector<Target> named_targets(const UpdateRequest& request,
-                                  std::vector<Output>& outputs) {
-  struct Named {
-    const std::optional<std::string>& path;
-    Output output;
-    const char* role;
-  };
-  const std::optional<std::string> ascii = request.ascii;
-  const Named named[] = {
-      {ascii, Output::kAscii, "the ASCII bulletin"},
-      {request.ansi, Output::kAnsi, "the ANSI bulletin"},
-      {request.utf8, Output::kUtf8, "the UTF-8 bulletin"},
-      {request.utf8_ansi, Output::kUtf8Ansi, "the UTF-8 ANSI bulletin"},
-      {request.html, Output::kHtml, "the web page"},
-      {request.html_fragment, Output::kHtmlFragment, "the web page fragment"},
-  };
+                                  std::vector<const ExtraOutput*>& outputs) {
   std::vector<Target> targets;
-  for (const Named& file : named) {
-    if (!file.path) continue;
+  auto add = [&](const std::string& path, const char* role,
+                 const ExtraOutput* output) {
     targets.emplace_back();
-    targets.back().role = file.role;
-    targets.back().named = *file.path;
-    outputs.push_back(file.output);
+    targets.back().role = role;
+    targets.back().named = path;
+    outputs.push_back(output);
+  };
+  add(request.ascii, "the ASCII bulletin", nullptr);
+  if (request.ansi) add(*request.ansi, "the ANSI bulletin", nullptr);
+  for (const ExtraOutput& output : extra_outputs()) {
+    const std::optional<std::string>& path = request.*output.file;
+    if (path) add(*path, output.role, &output);
   }
   return targets;
 }
@@ -227,38 +215,23 @@ bool changed(const std::optional<FileStatus>& before,
 std::optional<UpdateResult> convert(
     Console& console, UpdateFiles& files, OpenList& echolist,
     std::vector<std::unique_ptr<StagedFile>>& staged,
-    const std::vector<Output>& outputs, const UpdateRequest& request,
-    const std::optional<FileStatus>& list_before, NewList& list) {
+    const std::vector<const ExtraOutput*>& outputs,
+    const UpdateRequest& request, const std::optional<FileStatus>& list_before,
+    NewList& list) {
   std::vector<std::unique_ptr<ByteSink>> filters;
   std::vector<ByteSink*> ascii_sinks;
   std::vector<ByteSink*> ansi_sinks;
   for (std::size_t i = 0; i < staged.size(); ++i) {
     ByteSink* file = staged[i].get();
-    switch (outputs[i]) {
-      case Output::kAscii:
-        ascii_sinks.push_back(file);
-        break;
-      case Output::kAnsi:
-        ansi_sinks.push_back(file);
-        break;
-      case Output::kUtf8:
-        filters.push_back(std::make_unique<Utf8Sink>(*file));
-        ascii_sinks.push_back(filters.back().get());
-        break;
-      case Output::kUtf8Ansi:
-        filters.push_back(std::make_unique<Utf8Sink>(*file));
-        ansi_sinks.push_back(filters.back().get());
-        break;
-      case Output::kHtml:
-        filters.push_back(std::make_unique<HtmlPageSink>(*file));
-        ansi_sinks.push_back(filters.back().get());
-        break;
-      case Output::kHtmlFragment:
-        filters.push_back(
-            std::make_unique<HtmlPageSink>(*file, HtmlForm::kFragment));
-        ansi_sinks.push_back(filters.back().get());
-        break;
+    const ExtraOutput* output = outputs[i];
+    // The two bulletins come first, the ASCII one at 0.
+    if (output == nullptr) {
+      (i == 0 ? ascii_sinks : ansi_sinks).push_back(file);
+      continue;
     }
+    filters.push_back(output->make_sink(*file));
+    (output->source == Source::kAscii ? ascii_sinks : ansi_sinks)
+        .push_back(filters.back().get());
   }
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
@@ -288,7 +261,7 @@ std::optional<UpdateResult> convert(
 UpdateResult replace(Console& console, OpenList& echolist,
                      const UpdateRequest& request, UpdateFiles& files,
                      const std::vector<Target>& targets,
-                     const std::vector<Output>& outputs,
+                     const std::vector<const ExtraOutput*>& outputs,
                      const std::optional<FileStatus>& list_before) {
   NewList list;
   list.path = request.echolist;
@@ -378,7 +351,7 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     return report;
   }
   FileIdentity source = list_identity(files, request.echolist);
-  std::vector<Output> outputs;
+  std::vector<const ExtraOutput*> outputs;
   std::vector<Target> targets = named_targets(request, outputs);
   // Refused before anything is made, the locks included.
   if (auto refused = check_targets(files, source, nullptr, targets)) {

@@ -10,15 +10,30 @@
 #include "console/console.h"
 #include "io/version.h"
 #include "update/update_bulletins.h"
+#include "update/update_outputs.h"
 #include "update/update_policy.h"
 
 namespace korvant {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
-    "         [--utf8-ansi FILE] [--html FILE] [--html-fragment FILE]\n"
-    "         ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
+// The usage: its options wrap before column 80, and the paths have a line
+// of their own.
+std::string usage() {
+  constexpr std::size_t kWidth = 79;
+  const std::string indent(9, ' ');
+  std::string text = "Usage: korvant-update [--force] [--wait SECONDS]";
+  std::size_t line_start = 0;
+  for (const ExtraOutput& output : extra_outputs()) {
+    std::string word = std::string(" [") + output.option + " FILE]";
+    if (text.size() - line_start + word.size() > kWidth) {
+      text += "\n" + indent;
+      line_start = text.size() - indent.size();
+      word.erase(0, 1);
+    }
+    text += word;
+  }
+  return text + "\n" + indent + "ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
+}
 
 constexpr std::string_view kHelpIntro =
     "       korvant-update --help | --version\n"
@@ -37,15 +52,33 @@ constexpr std::string_view kHelpIntro =
     "                    bulletins (default ";
 
 // The help after the default wait, which comes from its constant.
-constexpr std::string_view kHelpOptions =
-    ")\n"
-    "  --utf8 FILE       also write the ASCII bulletin in UTF-8\n"
-    "  --utf8-ansi FILE  also write the ANSI bulletin in UTF-8, its escape\n"
-    "                    sequences as they are\n"
-    "  --html FILE       also write the ANSI bulletin as a web page\n"
-    "  --html-fragment FILE\n"
-    "                    also write it as a fragment for a host's own page:\n"
-    "                    its style and its <pre>, with no <html> or <body>\n"
+constexpr std::string_view kHelpAfterWait = ")\n";
+
+// Each extra file's option and what it writes, in two columns.
+std::string output_help() {
+  constexpr std::size_t kColumn = 20;
+  const std::string indent(kColumn, ' ');
+  std::string text;
+  for (const ExtraOutput& output : extra_outputs()) {
+    std::string name = std::string("  ") + output.option + " FILE";
+    text += name;
+    if (name.size() + 2 <= kColumn) {
+      text.append(kColumn - name.size(), ' ');
+    } else {
+      text += '\n';
+      text += indent;
+    }
+    text += "also write ";
+    for (const char* c = output.help; *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += indent;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+constexpr std::string_view kHelpAfterOutputs =
     "  --                end the options: every later word is a path, even\n"
     "                    one that starts with -\n"
     "Each option's value may also follow an equals sign: --html=FILE. The\n"
@@ -94,23 +127,11 @@ class DiscardingSink : public ByteSink {
 };
 
 std::string help_text() {
-  return std::string(kUsage) + std::string(kHelpIntro) +
-         std::to_string(kDefaultWait.count()) + std::string(kHelpOptions) +
+  return usage() + std::string(kHelpIntro) +
+         std::to_string(kDefaultWait.count()) + std::string(kHelpAfterWait) +
+         output_help() + std::string(kHelpAfterOutputs) +
          std::string(kIncompleteRule) + "\n" + std::string(kHelpRest);
 }
-
-// The options that name a file that the update writes besides the
-// bulletins.
-struct FileOption {
-  std::string_view name;
-  std::optional<std::string> UpdateRequest::*file;
-};
-constexpr FileOption kFileOptions[] = {
-    {"--utf8", &UpdateRequest::utf8},
-    {"--utf8-ansi", &UpdateRequest::utf8_ansi},
-    {"--html", &UpdateRequest::html},
-    {"--html-fragment", &UpdateRequest::html_fragment},
-};
 
 // The value of option `name` in `word` ("--name=VALUE") or in the next
 // argument ("--name VALUE"), which it then takes; nothing when `word` is
@@ -143,11 +164,11 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
     bool missing = false;
     if (options && word.size() > 2 && word.substr(0, 2) == "--") {
       bool taken = false;
-      for (const FileOption& option : kFileOptions) {
-        auto value = option_value(option.name, argc, argv, i, missing);
+      for (const ExtraOutput& option : extra_outputs()) {
+        auto value = option_value(option.option, argc, argv, i, missing);
         if (!value) continue;
         if (missing) {
-          line.error = std::string(option.name) + " needs a file";
+          line.error = std::string(option.option) + " needs a file";
           return line;
         }
         line.request.*option.file = std::string(*value);
@@ -240,8 +261,8 @@ int run_update_command_line(ByteSink& standard_output, ByteSink& standard_error,
     return kCannotReadOrWrite;
   }
   if (!line.error.empty()) {
-    (void)write_all(standard_error, "korvant-update: " + line.error + "\n" +
-                                        std::string(kUsage));
+    (void)write_all(standard_error,
+                    "korvant-update: " + line.error + "\n" + usage());
     return kInsufficientParameters;
   }
   DiscardingSink unwatched;
