@@ -23,16 +23,15 @@
 #include <unistd.h>
 #endif
 
-#include "bulletin/html_page.h"
 #include "console/console.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
-#include "support/cp437_glyphs.h"
 #include "support/faulty_files.h"
 #include "support/memory_streams.h"
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "update/update_bulletins.h"
+#include "update/update_outputs.h"
 
 namespace korvant {
 namespace {
@@ -48,18 +47,39 @@ struct WalkCase {
   bool elsewhere = false;  // the ANSI bulletin in a folder of its own
 };
 
-// The extra files; an earlier night left each its own name.
-const char* const kExtras[] = {"A.U8", "A.UAN", "A.HTM", "A.FRG"};
+// The name of each extra file, as "A.utf8-ansi" for --utf8-ansi; an
+// earlier night left each its own name as its bytes.
+std::string extra_name(const ExtraOutput& output) {
+  return std::string("A.") + (output.option + 2);
+}
 
-// The page of the ANSI bulletin in `form`, by the page's own sink: its
-// bytes are the page tests'; here a file must only be the whole new one
-// or the old.
-std::string page_of(HtmlForm form) {
+// The names of every extra file of the table.
+std::vector<std::string> extra_names() {
+  std::vector<std::string> names;
+  for (const ExtraOutput& output : extra_outputs()) {
+    names.push_back(extra_name(output));
+  }
+  return names;
+}
+
+// The new bytes of an extra file, by its own sink from its bulletin: the
+// output tests hold each sink to its rules; here a file must only be the
+// whole new one or the old.
+std::string fresh_bytes(const ExtraOutput& output) {
   MemorySink target;
-  HtmlPageSink page(target, form);
-  page.write(kAnsiBulletin.data(), kAnsiBulletin.size());
-  page.close();
+  std::unique_ptr<ByteSink> sink = output.make_sink(target);
+  const std::string& bulletin =
+      output.source == Source::kAscii ? kAsciiBulletin : kAnsiBulletin;
+  sink->write(bulletin.data(), bulletin.size());
+  sink->close();
   return target.bytes;
+}
+
+// Names each extra file in `request`, as `prefix` and its name.
+void name_extras(UpdateRequest& request, const std::string& prefix) {
+  for (const ExtraOutput& output : extra_outputs()) {
+    request.*output.file = prefix + extra_name(output);
+  }
 }
 
 // What the two names hold.
@@ -77,7 +97,9 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
       write_file(file("A.ASC"), kStaleAscii);
       write_file(file(ansi_name()), kStaleAnsi);
       if (GetParam().extras) {
-        for (const char* name : kExtras) write_file(file(name), name);
+        for (const std::string& name : extra_names()) {
+          write_file(file(name), name);
+        }
       }
     }
   }
@@ -115,12 +137,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     request.ascii = prefix + "A.ASC";
     bool all = outputs == Outputs::kAll;
     if (all && GetParam().ansi) request.ansi = prefix + ansi_name();
-    if (all && GetParam().extras) {
-      request.utf8 = prefix + "A.U8";
-      request.utf8_ansi = prefix + "A.UAN";
-      request.html = prefix + "A.HTM";
-      request.html_fragment = prefix + "A.FRG";
-    }
+    if (all && GetParam().extras) name_extras(request, prefix);
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
     Console console(shown, false);
@@ -173,14 +190,11 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     bool old = ascii == old_ascii && ansi == old_ansi;
     bool fresh = ascii == kAsciiBulletin && ansi == new_ansi;
     if (c.extras) {
-      const std::string fresh_extras[] = {
-          in_utf8(kAsciiBulletin), in_utf8(kAnsiBulletin),
-          page_of(HtmlForm::kPage), page_of(HtmlForm::kFragment)};
-      static_assert(std::size(fresh_extras) == std::size(kExtras));
-      for (std::size_t i = 0; i < std::size(kExtras); ++i) {
-        std::string bytes = read_file(file(kExtras[i]));
-        old = old && bytes == (c.old_pair ? kExtras[i] : "<missing>");
-        fresh = fresh && bytes == fresh_extras[i];
+      for (const ExtraOutput& output : extra_outputs()) {
+        std::string name = extra_name(output);
+        std::string bytes = read_file(file(name));
+        old = old && bytes == (c.old_pair ? name : "<missing>");
+        fresh = fresh && bytes == fresh_bytes(output);
       }
     }
     if (old) return Pair::kOld;
@@ -432,14 +446,13 @@ class UpdateFilesTest : public ::testing::Test {
     write_file(dir_.file("EMPTY"), "");
     write_file(dir_.file("A.ASC"), kStaleAscii);
     write_file(dir_.file("A.ANS"), kStaleAnsi);
-    for (const char* name : kExtras) write_file(dir_.file(name), name);
+    for (const std::string& name : extra_names()) {
+      write_file(dir_.file(name), name);
+    }
     request_.echolist = dir_.file("LIST");
     request_.ascii = dir_.file("A.ASC");
     request_.ansi = dir_.file("A.ANS");
-    request_.utf8 = dir_.file("A.U8");
-    request_.utf8_ansi = dir_.file("A.UAN");
-    request_.html = dir_.file("A.HTM");
-    request_.html_fragment = dir_.file("A.FRG");
+    name_extras(request_, dir_.path() + "/");
     request_.wait = std::chrono::seconds(0);
   }
 
@@ -447,7 +460,7 @@ class UpdateFilesTest : public ::testing::Test {
   void expect_old_files() const {
     EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kStaleAscii);
     EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kStaleAnsi);
-    for (const char* name : kExtras) {
+    for (const std::string& name : extra_names()) {
       EXPECT_TRUE(read_file(dir_.file(name)) == name) << name;
     }
   }
@@ -492,8 +505,8 @@ TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
   namespace fs = std::filesystem;
   // Yesterday's files as the board keeps them: their time, their mode and,
   // where the test may give them away, the board user's.
-  const std::vector<std::string> names = {"A.ASC", "A.ANS", "A.U8",
-                                          "A.UAN", "A.HTM", "A.FRG"};
+  std::vector<std::string> names = {"A.ASC", "A.ANS"};
+  for (const std::string& name : extra_names()) names.push_back(name);
   const auto yesterday = std::chrono::time_point_cast<std::chrono::seconds>(
       fs::last_write_time(system_path(dir_.file("A.ASC"))) -
       std::chrono::hours(24));
@@ -540,9 +553,9 @@ TEST_P(FailedRenameTest, PutsBackEveryOldFileWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Saves, FailedRenameTest,
     ::testing::Values(SaveCase{"FirstWithSecondNames", true, "A.ASC"},
-                      SaveCase{"LastWithSecondNames", true, "A.HTM"},
+                      SaveCase{"LastWithSecondNames", true, "A.html-fragment"},
                       SaveCase{"FirstWithCopies", false, "A.ASC"},
-                      SaveCase{"LastWithCopies", false, "A.HTM"}),
+                      SaveCase{"LastWithCopies", false, "A.html-fragment"}),
     CaseName());
 
 // The record of the commit that cannot be made to last stops the run

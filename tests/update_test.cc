@@ -126,10 +126,14 @@ std::string list_head() {
 }
 #endif
 
-const std::string kUsageLine =
-    "Usage: korvant-update [--force] [--wait SECONDS] [--utf8 FILE]\n"
-    "         [--utf8-ansi FILE] [--html FILE] [--html-fragment FILE]\n"
-    "         ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
+// The usage, as the golden help begins: every line up to the one that
+// names --help.
+std::string usage_of_golden_help() {
+  std::string help =
+      read_file(kSource + "/tests/golden/korvant-update-help.txt");
+  return help.substr(0, help.find("       korvant-update --help"));
+}
+const std::string kUsageLine = usage_of_golden_help();
 
 // The start of a shell command that runs a program under strace. The leak
 // check of a sanitizer build cannot run under a tracer, and is left out.
