@@ -10,7 +10,6 @@
 
 #include "support/memory_streams.h"
 #include "update/update_command_line.h"
-#include "update/update_lock.h"
 
 namespace korvant {
 namespace {
@@ -101,18 +100,6 @@ TEST(ParseWaitTest, TakesWholeSecondsAndSaturatesHugeOnes) {
     EXPECT_EQ(parse_wait(c.text, wait), c.sound) << c.text;
     EXPECT_EQ(wait.count(), c.wait.count()) << c.text;
   }
-}
-
-TEST(DeadlineTest, AWaitTooLongToCountLastsForever) {
-  using Clock = std::chrono::steady_clock;
-  for (seconds wait :
-       {seconds(9300000000), seconds(99999999999), seconds::max()}) {
-    EXPECT_EQ(deadline_after(wait), Clock::time_point::max()) << wait.count();
-  }
-  Clock::time_point before = Clock::now();
-  Clock::time_point deadline = deadline_after(seconds(600));
-  EXPECT_GE(deadline - before, seconds(600));
-  EXPECT_LE(deadline - before, seconds(601));
 }
 
 }  // namespace

@@ -343,39 +343,6 @@ UpdateReport update_through(UpdateFiles& files, const UpdateRequest& request) {
   return update_bulletins(console, request, files);
 }
 
-// A lock that cannot be taken for a reason of its own (a file system
-// without locks) is told at once with that reason, not waited on as if
-// another update held it.
-TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
-  ScratchDir dir;
-  write_file(dir.file("LIST"), kEcholist);
-  UpdateRequest request;
-  request.echolist = dir.file("LIST");
-  request.ascii = dir.file("A.ASC");
-  request.wait = std::chrono::seconds(30);
-#ifdef _WIN32
-  const int kNoLocks = ERROR_LOCK_VIOLATION;
-#else
-  const int kNoLocks = ENOLCK;
-#endif
-  FaultyFiles no_locks;
-  bool tried = false;
-  no_locks.fail_each([&](const std::string& call) {
-    if (call.rfind("try_lock ", 0) != 0) return 0;
-    tried = true;
-    return kNoLocks;
-  });
-  auto started = std::chrono::steady_clock::now();
-  UpdateReport report = update_through(no_locks, request);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
-      << "the update waited";
-  EXPECT_TRUE(tried) << "the update took no lock";
-  EXPECT_EQ(report.result.status, kCannotOpen);
-  EXPECT_EQ(
-      report.result.message,
-      dir.file("A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
-}
-
 // A good update through `files` of the list in `dir` into three folders
 // of its own: the ASCII bulletin in ONE, the ANSI one in TWO, the page in
 // WEB.

@@ -1,0 +1,78 @@
+// The locks of an update: the deadline of its wait, and a lock that
+// fails for a reason of its own. Two runs that take turns are the
+// end-to-end tests' (update_test.cc).
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "console/console.h"
+#include "io/files.h"
+#include "support/faulty_files.h"
+#include "support/file_bytes.h"
+#include "support/memory_streams.h"
+#include "support/scratch_dir.h"
+#include "update/update_bulletins.h"
+#include "update/update_lock.h"
+
+namespace korvant {
+namespace {
+
+using namespace korvant::test;
+using std::chrono::seconds;
+
+TEST(DeadlineTest, AWaitTooLongToCountLastsForever) {
+  using Clock = std::chrono::steady_clock;
+  for (seconds wait :
+       {seconds(9300000000), seconds(99999999999), seconds::max()}) {
+    EXPECT_EQ(deadline_after(wait), Clock::time_point::max()) << wait.count();
+  }
+  Clock::time_point before = Clock::now();
+  Clock::time_point deadline = deadline_after(seconds(600));
+  EXPECT_GE(deadline - before, seconds(600));
+  EXPECT_LE(deadline - before, seconds(601));
+}
+
+// A lock that cannot be taken for a reason of its own (a file system
+// without locks) is told at once with that reason, not waited on as if
+// another update held it.
+TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), "FA/0001f GAMES\r\n");
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.ascii = dir.file("A.ASC");
+  request.wait = std::chrono::seconds(30);
+#ifdef _WIN32
+  const int kNoLocks = ERROR_LOCK_VIOLATION;
+#else
+  const int kNoLocks = ENOLCK;
+#endif
+  FaultyFiles no_locks;
+  bool tried = false;
+  no_locks.fail_each([&](const std::string& call) {
+    if (call.rfind("try_lock ", 0) != 0) return 0;
+    tried = true;
+    return kNoLocks;
+  });
+  auto started = std::chrono::steady_clock::now();
+  MemorySink shown;
+  Console console(shown, false);
+  UpdateReport report = update_bulletins(console, request, no_locks);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+      << "the update waited";
+  EXPECT_TRUE(tried) << "the update took no lock";
+  EXPECT_EQ(report.result.status, kCannotOpen);
+  EXPECT_EQ(
+      report.result.message,
+      dir.file("A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
+}
+
+}  // namespace
+}  // namespace korvant
