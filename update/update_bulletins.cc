@@ -16,17 +16,16 @@
 namespace korvant {
 namespace {
 
-// The files that the request names, ASCII bulletin first, and for each
-// the row that says what it holds: none for the two bulletins.
-std::vector<Target> named_targets(const UpdateRequest& request,
-                                  std::vector<const ExtraOutput*>& outputs) {
+// The files that the request names, ASCII bulletin first, each with the
+// row that says what it holds.
+std::vector<Target> named_targets(const UpdateRequest& request) {
   std::vector<Target> targets;
   auto add = [&](const std::string& path, const char* role,
                  const ExtraOutput* output) {
     targets.emplace_back();
     targets.back().role = role;
     targets.back().named = path;
-    outputs.push_back(output);
+    targets.back().output = output;
   };
   add(request.ascii, "the ASCII bulletin", nullptr);
   if (request.ansi) add(*request.ansi, "the ANSI bulletin", nullptr);
@@ -189,6 +188,16 @@ class OpenList {
   FileHandle handle_ = -1;
 };
 
+// What a run works with once it holds its locks.
+struct Night {
+  Console& console;
+  UpdateFiles& files;
+  const UpdateRequest& request;
+  OpenList& echolist;
+  std::optional<FileStatus> list_before;  // the list's status when locked
+  const std::vector<Target>& targets;
+};
+
 // True when the start of the list at `path` has CRs and no LF: lines that
 // end in CR alone, as an old Macintosh wrote them, make one line of the
 // whole list. Only a list that would be refused is looked at again.
@@ -213,17 +222,14 @@ bool changed(const std::optional<FileStatus>& before,
 // hold them as they are or in UTF-8, the ANSI bulletin's likewise and to
 // its page.
 std::optional<UpdateResult> convert(
-    Console& console, UpdateFiles& files, OpenList& echolist,
-    std::vector<std::unique_ptr<StagedFile>>& staged,
-    const std::vector<const ExtraOutput*>& outputs,
-    const UpdateRequest& request, const std::optional<FileStatus>& list_before,
+    Night& night, std::vector<std::unique_ptr<StagedFile>>& staged,
     NewList& list) {
   std::vector<std::unique_ptr<ByteSink>> filters;
   std::vector<ByteSink*> ascii_sinks;
   std::vector<ByteSink*> ansi_sinks;
   for (std::size_t i = 0; i < staged.size(); ++i) {
     ByteSink* file = staged[i].get();
-    const ExtraOutput* output = outputs[i];
+    const ExtraOutput* output = staged[i]->target().output;
     // The two bulletins come first, the ASCII one at 0.
     if (output == nullptr) {
       (i == 0 ? ascii_sinks : ansi_sinks).push_back(file);
@@ -236,21 +242,21 @@ std::optional<UpdateResult> convert(
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
   FanOutSink ansi(std::move(ansi_sinks));
-  UpdateFileSource source = echolist.source();
+  UpdateFileSource source = night.echolist.source();
   std::optional<std::uint64_t> size;
-  if (list_before) size = list_before->size;
-  RunReport report = run_conversion(console, source, size, &ascii,
+  if (night.list_before) size = night.list_before->size;
+  RunReport report = run_conversion(night.console, source, size, &ascii,
                                     with_ansi ? &ansi : nullptr);
   list.entries = report.conversion.entry_lines;
   list.last_line_ended = report.conversion.last_line_ended;
   if (report.conversion.outcome == ConversionOutcome::kReadFailed) {
-    return kept_system_failure(files, kCannotReadOrWrite, request.echolist,
-                               source.error());
+    return kept_system_failure(night.files, kCannotReadOrWrite,
+                               night.request.echolist, source.error());
   }
   for (auto& file : staged) {
     if (file->error() != 0) {
-      return kept_system_failure(files, kCannotReadOrWrite, file->failed_file(),
-                                 file->error());
+      return kept_system_failure(night.files, kCannotReadOrWrite,
+                                 file->failed_file(), file->error());
     }
   }
   return std::nullopt;
@@ -258,11 +264,10 @@ std::optional<UpdateResult> convert(
 
 // Stages, converts and commits, once the lock is held and the last
 // update's leftovers are dealt with.
-UpdateResult replace(Console& console, OpenList& echolist,
-                     const UpdateRequest& request, UpdateFiles& files,
-                     const std::vector<Target>& targets,
-                     const std::vector<const ExtraOutput*>& outputs,
-                     const std::optional<FileStatus>& list_before) {
+UpdateResult replace(Night& night) {
+  UpdateFiles& files = night.files;
+  const UpdateRequest& request = night.request;
+  const std::vector<Target>& targets = night.targets;
   NewList list;
   list.path = request.echolist;
   list.old_bulletin = request.ascii;
@@ -286,12 +291,10 @@ UpdateResult replace(Console& console, OpenList& echolist,
                                  staged.back()->failed_file(), error);
     }
   }
-  if (auto broken = convert(console, files, echolist, staged, outputs, request,
-                            list_before, list)) {
-    return *broken;
-  }
-  list.changed = changed(list_before, list_status(files, request.echolist));
-  if (list_before && (list.entries == 0 || !list.last_line_ended)) {
+  if (auto broken = convert(night, staged, list)) return *broken;
+  list.changed =
+      changed(night.list_before, list_status(files, request.echolist));
+  if (night.list_before && (list.entries == 0 || !list.last_line_ended)) {
     list.cr_alone = lines_end_in_cr_alone(files, request.echolist);
   }
   if (auto refused = refuse_incomplete(list, request.force)) return *refused;
@@ -351,8 +354,7 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     return report;
   }
   FileIdentity source = list_identity(files, request.echolist);
-  std::vector<const ExtraOutput*> outputs;
-  std::vector<Target> targets = named_targets(request, outputs);
+  std::vector<Target> targets = named_targets(request);
   // Refused before anything is made, the locks included.
   if (auto refused = check_targets(files, source, nullptr, targets)) {
     report.result = *refused;
@@ -388,8 +390,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
     report.result = *refused;
     return report;
   }
-  report.result =
-      replace(console, echolist, request, files, targets, outputs, list_before);
+  Night night{console, files, request, echolist, list_before, targets};
+  report.result = replace(night);
   return report;
 }
 

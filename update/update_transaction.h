@@ -36,12 +36,17 @@ UpdateResult kept_failure(int status, const std::string& path,
 UpdateResult kept_system_failure(UpdateFiles& files, int status,
                                  const std::string& path, int error);
 
+struct ExtraOutput;
+
 // One file that the update replaces.
 struct Target {
   std::string role;   // what it is, as "the ASCII bulletin"
   std::string named;  // as the command line names it
   std::string path;   // the file itself, links followed
   FileStatus old;     // what stands there now
+  // The row of the table of outputs that says what it holds; none for
+  // the two bulletins.
+  const ExtraOutput* output = nullptr;
 };
 
 // Follows the links from `named` to the file they lead to, which may not
