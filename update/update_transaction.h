@@ -96,7 +96,6 @@ class StagedFile : public ByteSink {
   // True once closed with the old file's very bytes: nothing was made.
   bool unchanged() const { return unchanged_; }
   const std::string& path() const { return path_; }
-  // The file it replaces.
   const Target& target() const { return target_; }
 
  private:
