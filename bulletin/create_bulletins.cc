@@ -56,18 +56,20 @@ bool any_failed(const BulletinPair& pair) {
 // Room that the fast path keeps in each batch for one line, CR LF
 // included: an entry, or a rule or text line of the window with its colour.
 constexpr std::size_t kAsciiLineRoom = kAsciiEntryRoom;
-constexpr std::size_t kAnsiLineRoom = kAnsiEntryRoom;
-static_assert(kAnsiLineRoom >= kScanWindow + sizeof(Padded::bytes) + 2);
+constexpr std::size_t kAnsiLineRoom =
+    std::max(kAnsiEntryRoom, kScanWindow + sizeof(Padded::bytes) + 2);
 constexpr Padded kRulePrefix = padded(sgr::kRuleLine);
 constexpr Padded kTextPrefix = padded(sgr::kTextLine);
-static_assert(sgr::kRuleLine.size() <= 8 && sgr::kTextLine.size() <= 8);
+// One move takes either colour, and may run on into the line.
+constexpr std::size_t kPrefixMove =
+    std::max(sgr::kRuleLine.size(), sgr::kTextLine.size()) <= 8 ? 8 : 16;
 
 // Puts a rule or text line that lies whole in the window at `out`, after
-// `prefix` (its colour, 0 to 8 bytes), with its CR LF; returns where the
+// `prefix` (its colour, up to 16 bytes), with its CR LF; returns where the
 // next line goes.
 char* put_copied_line(char* out, const Padded& prefix, std::size_t prefix_size,
                       const char* line, std::size_t size) {
-  move<8>(out, prefix.bytes);
+  move<kPrefixMove>(out, prefix.bytes);
   out += prefix_size;
   move_window(out, line);
   out += size;

@@ -32,6 +32,9 @@ struct Padded {
 };
 
 constexpr Padded padded(std::string_view first, std::string_view second = {}) {
+  if (first.size() + second.size() > sizeof(Padded::bytes)) {
+    throw "a padded sequence holds 16 bytes at most";
+  }
   Padded out{};
   std::size_t at = 0;
   for (char c : first) out.bytes[at++] = c;
