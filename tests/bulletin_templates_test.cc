@@ -180,7 +180,7 @@ TEST(ClosingRuleTest, EndsEachOpenBulletin) {
   both.write(true, true, write_closing_rule);
   EXPECT_EQ(both.ascii.bytes, crlf("\n" + bars(79) + "\n"));
   EXPECT_EQ(both.ansi.bytes,
-            crlf("\n" + kBrightBlue + bars(79) + kReset + "\n"));
+            crlf("\n" + kClosingColour + bars(79) + kReset + "\n"));
 }
 
 }  // namespace

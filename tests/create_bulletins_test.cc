@@ -27,7 +27,7 @@ std::string ascii_bulletin(const std::string& body) {
 // A whole ANSI bulletin around `body`, as it stands on disk.
 std::string ansi_bulletin(const std::string& body) {
   return golden_ansi_header() +
-         crlf(body + "\n" + kBrightBlue + bars(79) + kReset + "\n");
+         crlf(body + "\n" + kClosingColour + bars(79) + kReset + "\n");
 }
 
 // Everything one in-memory conversion produced.
@@ -91,34 +91,32 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Empty", "", "", ""},
         BodyCase{"NoELine", "GT NETWORK\nFA/0001 file area\n", "", ""},
         BodyCase{"FirstLineEndsPreamble", "E##/###\nsecond\n", "second\n",
-                 kBrightYellow + "second\n"},
+                 kTextColour + "second\n"},
         BodyCase{"PreambleEndsAtFirstELine",
                  "title\n\nFA/0001 skipped\nE##/### header\nnext\n", "next\n",
-                 kBrightYellow + "next\n"},
-        BodyCase{
-            "RuleAndText", "E##/\n" + bars(40) + "\n" + bars(39) + "\n",
-            bars(40) + "\n" + bars(39) + "\n",
-            kBrightBlue + bars(40) + "\n" + kBrightYellow + bars(39) + "\n"},
+                 kTextColour + "next\n"},
+        BodyCase{"RuleAndText", "E##/\n" + bars(40) + "\n" + bars(39) + "\n",
+                 bars(40) + "\n" + bars(39) + "\n",
+                 kRuleColour + bars(40) + "\n" + kTextColour + bars(39) + "\n"},
         BodyCase{"EntryLine", "E##/\n" + kEntry + "\n",
                  "E01/001* GT NETWORK ANNOUNCEMENTS     Ada Kowalski      "
                  "001/001 NEW       GTN\n",
-                 kBrightYellow + "E01/001" + kBlink + "*" + kReset +
-                     kBrightCyan + " GT NETWORK ANNOUNCEMENTS    " +
-                     kBrightWhite + " Ada Kowalski     " + kBrightMagenta +
-                     " 001/001" + kBrightGreen + " NEW      " + kBrightBlue +
-                     " GTN\n"},
+                 kEchoIdColour + "E01/001" + kBlink + "*" + kReset +
+                     kConferenceColour + " GT NETWORK ANNOUNCEMENTS    " +
+                     kSponsorColour + " Ada Kowalski     " + kNetNodeColour +
+                     " 001/001" + kStatusColour + " NEW      " +
+                     kCategoryColour + " GTN\n"},
         BodyCase{"LongLineInPieces", "E##/\n" + std::string(200, 'a') + "\n",
                  std::string(200, 'a') + "\n",
-                 kBrightYellow + std::string(148, 'a') + kBrightYellow +
+                 kTextColour + std::string(148, 'a') + kTextColour +
                      std::string(52, 'a') + "\n"},
         BodyCase{"EndOfFileByte",
                  "E##/\nkept\n\x1A"
                  "lost\n",
-                 "kept\n", kBrightYellow + "kept\n"},
+                 "kept\n", kTextColour + "kept\n"},
         BodyCase{"CrLfInput", "E##/\r\nline\r\n\r\n", "line\n\n",
-                 kBrightYellow + "line\n" + kBrightYellow + "\n"},
-        BodyCase{"LastLineWithoutLf", "E##/\nend", "end",
-                 kBrightYellow + "end"},
+                 kTextColour + "line\n" + kTextColour + "\n"},
+        BodyCase{"LastLineWithoutLf", "E##/\nend", "end", kTextColour + "end"},
         // Pieces too short to hold the bytes that make an entry, each
         // followed by a '/' where position 3 would be; a long tail keeps
         // them whole in the reader's chunk.
@@ -126,14 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "E##/\nE\nx/\nE1\n/\nE12\n" + std::string(200, '.'),
                  "E\nx/\nE1\n/\nE12\n" + std::string(148, '.') +
                      std::string(52, '.'),
-                 kBrightYellow + "E\n" + kBrightYellow + "x/\n" +
-                     kBrightYellow + "E1\n" + kBrightYellow + "/\n" +
-                     kBrightYellow + "E12\n" + kBrightYellow +
-                     std::string(148, '.') + kBrightYellow +
+                 kTextColour + "E\n" + kTextColour + "x/\n" + kTextColour +
+                     "E1\n" + kTextColour + "/\n" + kTextColour + "E12\n" +
+                     kTextColour + std::string(148, '.') + kTextColour +
                      std::string(52, '.')},
         BodyCase{"NulInTextLine", "E##/\n" + std::string("a\0b\n", 4),
                  std::string("a\0b\n", 4),
-                 kBrightYellow + std::string("a\0b\n", 4)}),
+                 kTextColour + std::string("a\0b\n", 4)}),
     CaseName());
 
 TEST(ConversionProgressTest, ShowsPercentageAfterEachBodyLine) {
@@ -160,8 +157,8 @@ TEST(ConversionFailureTest, ReadErrorEndsTheBodyWithWhatWasRead) {
     std::string ansi_body;
   };
   const ReadErrorCase cases[] = {
-      {"E##/\nab\n", "ab\n", kBrightYellow + "ab\n"},
-      {"E##/\nab\ncd", "ab\ncd", kBrightYellow + "ab\n" + kBrightYellow + "cd"},
+      {"E##/\nab\n", "ab\n", kTextColour + "ab\n"},
+      {"E##/\nab\ncd", "ab\ncd", kTextColour + "ab\n" + kTextColour + "cd"},
   };
   for (const ReadErrorCase& c : cases) {
     SCOPED_TRACE(visible(c.read));

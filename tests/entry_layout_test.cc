@@ -31,9 +31,10 @@ std::string ascii_of(const Columns& c) {
 }
 
 std::string ansi_of(const Columns& c) {
-  return kBrightYellow + c.echo_id + kBlink + c.code + kReset + kBrightCyan +
-         c.name + kBrightWhite + c.sponsor + kBrightMagenta + c.node +
-         kBrightGreen + c.status + kBrightBlue + c.cat + "\n";
+  return kEchoIdColour + c.echo_id + kBlink + c.code + kReset +
+         kConferenceColour + c.name + kSponsorColour + c.sponsor +
+         kNetNodeColour + c.node + kStatusColour + c.status + kCategoryColour +
+         c.cat + "\n";
 }
 
 // `line` as the reader hands it over: a piece of its bytes before the LF,

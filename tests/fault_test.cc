@@ -260,7 +260,7 @@ TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
               left_state(c.ascii));
   expect_file("A.ANS",
               left_bytes(c.ansi, listing.ansi, kStaleAnsi,
-                         golden_ansi_header() + crlf("\n" + kBrightBlue +
+                         golden_ansi_header() + crlf("\n" + kClosingColour +
                                                      bars(79) + kReset + "\n")),
               left_state(c.ansi));
 }

@@ -7,16 +7,26 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/sgr.h"
+
 namespace korvant::test {
 
-// Colour sequences of the ANSI bulletin.
-inline const std::string kBrightYellow = "\x1B[1;33m";
-inline const std::string kBlink = "\x1B[0;1;5m";
-inline const std::string kReset = "\x1B[0m";
-inline const std::string kBrightCyan = "\x1B[1;36m";
-inline const std::string kBrightWhite = "\x1B[1;37m";
-inline const std::string kBrightMagenta = "\x1B[1;35m";
-inline const std::string kBrightGreen = "\x1B[1;32m";
+// The ANSI bulletin's sequences by the role each plays, from their one
+// home, bulletin/sgr.h: a test that checks where a role's colour goes
+// says the role, and a colour changed there changes them all. The golden
+// files, written by hand, pin the colours' own bytes.
+inline const std::string kEchoIdColour{sgr::kEchoIdColumn};
+inline const std::string kBlink{sgr::kRequirementCode};
+inline const std::string kReset{sgr::kReset};
+inline const std::string kConferenceColour{sgr::kConferenceColumn};
+inline const std::string kSponsorColour{sgr::kSponsorColumn};
+inline const std::string kNetNodeColour{sgr::kNetNodeColumn};
+inline const std::string kStatusColour{sgr::kStatusColumn};
+inline const std::string kCategoryColour{sgr::kCategoryColumn};
+inline const std::string kRuleColour{sgr::kRuleLine};
+inline const std::string kTextColour{sgr::kTextLine};
+inline const std::string kClosingColour{sgr::kClosingRule};
+// The title box's colour, where a header line's literal bytes are checked.
 inline const std::string kBrightBlue = "\x1B[1;34m";
 
 // Console foreground sequences for the palette colours the program uses.

@@ -99,15 +99,16 @@ const std::string kAsciiBulletin =
 
 const std::string kAnsiBulletin =
     golden_ansi_header() +
-    crlf(kBrightYellow + "E01/001" + kBlink + "*" + kReset + kBrightCyan +
-         " GT NETWORK ANNOUNCEMENTS    " + kBrightWhite + " Ada Kowalski     " +
-         kBrightMagenta + " 001/001" + kBrightGreen + " NEW      " +
-         kBrightBlue + " GTN\n" + kBrightBlue + bars(79) + "\n" +
-         kBrightYellow + "  Regional\n" + kBrightYellow + "FA/0001" + kBlink +
-         "f" + kReset + kBrightCyan + " GAMES" + std::string(23, ' ') +
-         kBrightWhite + std::string(18, ' ') + kBrightMagenta +
-         std::string(8, ' ') + kBrightGreen + std::string(10, ' ') +
-         kBrightBlue + "\n" + "\n" + kBrightBlue + bars(79) + kReset + "\n");
+    crlf(kEchoIdColour + "E01/001" + kBlink + "*" + kReset + kConferenceColour +
+         " GT NETWORK ANNOUNCEMENTS    " + kSponsorColour +
+         " Ada Kowalski     " + kNetNodeColour + " 001/001" + kStatusColour +
+         " NEW      " + kCategoryColour + " GTN\n" + kRuleColour + bars(79) +
+         "\n" + kTextColour + "  Regional\n" + kEchoIdColour + "FA/0001" +
+         kBlink + "f" + kReset + kConferenceColour + " GAMES" +
+         std::string(23, ' ') + kSponsorColour + std::string(18, ' ') +
+         kNetNodeColour + std::string(8, ' ') + kStatusColour +
+         std::string(10, ' ') + kCategoryColour + "\n" + "\n" + kClosingColour +
+         bars(79) + kReset + "\n");
 
 const std::string kConverted = kStandby + kProgress + kThankYou;
 
