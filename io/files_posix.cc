@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include "io/files.h"
+#include "io/posix_calls.h"
 
 namespace korvant {
 namespace {
 
 FileIdentity identity_of(const struct stat& info) {
   FileIdentity identity;
-  identity.exclusive =
-      S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  identity.exclusive = posix::is_exclusive(info.st_mode);
   identity.device = static_cast<std::uint64_t>(info.st_dev);
   identity.file = static_cast<std::uint64_t>(info.st_ino);
   return identity;
@@ -31,12 +31,7 @@ FileIdentity identity_of_descriptor(int descriptor) {
   return identity_of(info);
 }
 
-int open_retrying(const char* path, int flags, mode_t mode = 0) {
-  for (;;) {
-    int descriptor = ::open(path, flags | O_CLOEXEC, mode);
-    if (descriptor >= 0 || errno != EINTR) return descriptor;
-  }
-}
+using posix::open_retrying;
 
 // True when another process holds the lock. A file system without locks
 // (some network shares) leaves the file unlocked rather than unusable.
@@ -58,13 +53,9 @@ bool SystemHandle::close(int& error) {
   if (!is_open()) return true;
   Native descriptor = native_;
   native_ = kNone;
-  // A file system that reports a failed write late (NFS, a full quota)
-  // reports it here. After EINTR the descriptor is closed all the same.
-  if (::close(descriptor) != 0 && errno != EINTR) {
-    error = errno;
-    return false;
-  }
-  return true;
+  int failed = posix::close_reporting(descriptor);
+  if (failed != 0) error = failed;
+  return failed == 0;
 }
 
 void SystemHandle::reset() {
@@ -181,22 +172,9 @@ void OutputFile::abandon() {
 }
 
 bool OutputFile::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(file_.get(), data, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    // A write that takes nothing (a broken share) would be tried for ever.
-    if (put == 0) {
-      error_ = EIO;
-      return false;
-    }
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
+  int failed = posix::write_all(file_.get(), data, size);
+  if (failed != 0) error_ = failed;
+  return failed == 0;
 }
 
 bool OutputFile::close() { return file_.close(error_); }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/posix_calls.h"
 #include "update/update_files.h"
 
 namespace korvant {
@@ -35,9 +36,7 @@ std::int64_t modified_of(const struct stat& info) {
 FileStatus status_of(const struct stat& info) {
   FileStatus status;
   status.kind = kind_of(info.st_mode);
-  status.identity.exclusive = status.kind == FileKind::kRegular ||
-                              status.kind == FileKind::kFifo ||
-                              status.kind == FileKind::kSocket;
+  status.identity.exclusive = posix::is_exclusive(info.st_mode);
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.file = static_cast<std::uint64_t>(info.st_ino);
   status.size = static_cast<std::uint64_t>(info.st_size);
@@ -51,14 +50,10 @@ FileStatus status_of(const struct stat& info) {
 
 int open_retrying(const std::string& path, int flags, mode_t mode,
                   FileHandle& handle) {
-  for (;;) {
-    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
-    if (descriptor >= 0) {
-      handle = descriptor;
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-  }
+  int descriptor = posix::open_retrying(path.c_str(), flags, mode);
+  if (descriptor < 0) return errno;
+  handle = descriptor;
+  return 0;
 }
 
 int result_of(int returned) { return returned == 0 ? 0 : errno; }
@@ -147,18 +142,7 @@ class PosixUpdateFiles : public UpdateFiles {
   }
 
   int write(FileHandle handle, const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t put = ::write(handle, data, size);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      // A write that takes nothing (a broken share) would be tried for ever.
-      if (put == 0) return EIO;
-      data += put;
-      size -= static_cast<std::size_t>(put);
-    }
-    return 0;
+    return posix::write_all(handle, data, size);
   }
 
   // Only root may give a file away; a member of the group may still set
@@ -207,8 +191,7 @@ class PosixUpdateFiles : public UpdateFiles {
   int sync(FileHandle handle) override { return result_of(::fsync(handle)); }
 
   int close(FileHandle handle) override {
-    if (::close(handle) != 0 && errno != EINTR) return errno;
-    return 0;
+    return posix::close_reporting(handle);
   }
 
   int link(const std::string& path, const std::string& link) override {
