@@ -7,6 +7,7 @@
 
 #include "io/files.h"
 #include "io/system_text.h"
+#include "io/win32_calls.h"
 
 namespace korvant {
 namespace {
@@ -16,19 +17,7 @@ HANDLE as_handle(const SystemHandle& file) {
   return static_cast<HANDLE>(file.get());
 }
 
-FileIdentity identity_of(HANDLE handle) {
-  FileIdentity identity;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandle(handle, &info) == 0) {
-    return identity;
-  }
-  identity.exclusive = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  identity.device = info.dwVolumeSerialNumber;
-  identity.file =
-      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return identity;
-}
+using win32::identity_of;
 
 }  // namespace
 
@@ -156,22 +145,9 @@ void OutputFile::abandon() {
 }
 
 bool OutputFile::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD put = 0;
-    if (WriteFile(as_handle(file_), data, asked, &put, nullptr) == 0) {
-      error_ = static_cast<int>(GetLastError());
-      return false;
-    }
-    // A write that takes nothing (a broken share) would be tried for ever.
-    if (put == 0) {
-      error_ = ERROR_WRITE_FAULT;
-      return false;
-    }
-    data += put;
-    size -= put;
-  }
-  return true;
+  int failed = win32::write_all(as_handle(file_), data, size);
+  if (failed != 0) error_ = failed;
+  return failed == 0;
 }
 
 bool OutputFile::close() { return file_.close(error_); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "io/system_text.h"
+#include "io/win32_calls.h"
 #include "update/update_files.h"
 
 namespace korvant {
@@ -55,10 +56,7 @@ FileStatus status_of(HANDLE handle) {
   }
   bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.kind = folder ? FileKind::kFolder : FileKind::kRegular;
-  status.identity.exclusive = !folder;
-  status.identity.device = info.dwVolumeSerialNumber;
-  status.identity.file =
-      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  status.identity = win32::identity_from(info);
   status.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   status.modified = nanoseconds(info.ftLastWriteTime);
   status.links = info.nNumberOfLinks;
@@ -158,18 +156,7 @@ class WindowsUpdateFiles : public UpdateFiles {
   }
 
   int write(FileHandle handle, const char* data, std::size_t size) override {
-    while (size > 0) {
-      DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-      DWORD put = 0;
-      if (WriteFile(at(handle), data, asked, &put, nullptr) == 0) {
-        return last_error();
-      }
-      // A write that takes nothing (a broken share) would be tried for ever.
-      if (put == 0) return ERROR_WRITE_FAULT;
-      data += put;
-      size -= put;
-    }
-    return 0;
+    return win32::write_all(at(handle), data, size);
   }
 
   // A new file takes its folder's permissions, as a replaced one had.
