@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_templates.h"
-#include "bulletin/create_bulletins.h"
+#include "bulletin/conversion.h"
 #include "bulletin/html_page.h"
 #include "bulletin/utf8_sink.h"
 #include "console/console.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "bulletin/create_bulletins.h"
+#include "bulletin/conversion.h"
 #include "bulletin/fan_out_sink.h"
 #include "console/interrupts.h"
 #include "io/files.h"

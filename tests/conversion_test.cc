@@ -1,4 +1,4 @@
-#include "bulletin/create_bulletins.h"
+#include "bulletin/conversion.h"
 
 #include <iterator>
 #include <random>
