@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "support/scratch_dir.h"
 #include "update/update_bulletins.h"
 #include "update/update_lock.h"
+#include "update/update_names.h"
 
 namespace korvant {
 namespace {
@@ -72,6 +74,46 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
   EXPECT_EQ(
       report.result.message,
       dir.file("A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
+}
+
+// A run that finds one of its locks held lets go of the others while it
+// waits: a job that needs only those is not held up, and two runs that
+// share files never wait on each other for good.
+TEST(UpdateLockTest, AWaitingRunHoldsNoneOfItsLocks) {
+  ScratchDir dir;
+  UpdateFiles& system = system_update_files();
+  const std::string ascii = dir.file("A.ASC");
+  const std::string page = dir.file("H");
+  // Another job holds the page's lock.
+  FileHandle other = -1;
+  bool held = true;
+  ASSERT_EQ(system.try_lock(output_lock_name(page), other, held), 0);
+  ASSERT_FALSE(held);
+  FaultyFiles files;
+  int rounds = 0;
+  bool free_while_waiting = false;
+  files.before_each([&](const std::string& call) {
+    if (call != "try_lock " + lock_name(ascii)) return;
+    if (++rounds != 3) return;
+    // Before its third try, the run holds nothing: the ASCII bulletin's
+    // lock can be had; then the other job lets the page go.
+    FileHandle mine = -1;
+    bool taken = true;
+    if (system.try_lock(lock_name(ascii), mine, taken) == 0 && !taken) {
+      free_while_waiting = true;
+      (void)system.close(mine);
+    }
+    (void)system.close(other);
+    other = -1;
+  });
+  HeldLocks locks(files, ascii);
+  std::optional<UpdateResult> refused = locks.take(
+      {{ascii, "A.ASC"}, {page, "H"}}, deadline_after(seconds(10)), "A.ASC");
+  if (other >= 0) (void)system.close(other);
+  EXPECT_FALSE(refused) << refused->message;
+  EXPECT_TRUE(free_while_waiting) << "the waiting run kept a lock";
+  EXPECT_EQ(rounds, 3);
+  EXPECT_TRUE(locks.holds(ascii) && locks.holds(page));
 }
 
 }  // namespace
