@@ -139,24 +139,21 @@ std::optional<UpdateResult> count_old_entries(UpdateFiles& files,
                           "(--force puts it in place unchecked)");
 }
 
-// What the echolist is now, to tell whether it changed while it was read;
-// nothing for a pipe or a name that cannot be followed.
-std::optional<FileStatus> list_status(UpdateFiles& files,
-                                      const std::string& path) {
-  Target list;
-  if (resolve_target(files, path, list) ||
-      list.old.kind != FileKind::kRegular) {
-    return std::nullopt;
-  }
-  return list.old;
-}
+// What the echolist's name leads to: its identity, to keep a target from
+// being it, and for a regular file what it is now, to tell whether it
+// changed while it was read (nothing for a pipe, or a name that cannot be
+// followed).
+struct ListSeen {
+  FileIdentity identity;
+  std::optional<FileStatus> status;
+};
 
-// What the echolist's name leads to, of any kind, to keep a target from
-// being it.
-FileIdentity list_identity(UpdateFiles& files, const std::string& path) {
+ListSeen look_at_list(UpdateFiles& files, const std::string& path) {
   Target list;
-  if (resolve_target(files, path, list)) return FileIdentity{};
-  return list.old.identity;
+  if (resolve_target(files, path, list)) return ListSeen{};
+  ListSeen seen{list.old.identity, std::nullopt};
+  if (list.old.kind == FileKind::kRegular) seen.status = list.old;
+  return seen;
 }
 
 // The echolist, open through the update's file calls.
@@ -293,7 +290,7 @@ UpdateResult replace(Night& night) {
   }
   if (auto broken = convert(night, staged, list)) return *broken;
   list.changed =
-      changed(night.list_before, list_status(files, request.echolist));
+      changed(night.list_before, look_at_list(files, request.echolist).status);
   if (night.list_before && (list.entries == 0 || !list.last_line_ended)) {
     list.cr_alone = lines_end_in_cr_alone(files, request.echolist);
   }
@@ -347,16 +344,15 @@ std::optional<UpdateResult> lock_everything(
 UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
                               UpdateFiles& files) {
   UpdateReport report;
-  std::optional<FileStatus> list_before = list_status(files, request.echolist);
+  ListSeen list = look_at_list(files, request.echolist);
   OpenList echolist(files);
   if (auto refused = echolist.open(request.echolist)) {
     report.result = *refused;
     return report;
   }
-  FileIdentity source = list_identity(files, request.echolist);
   std::vector<Target> targets = named_targets(request);
   // Refused before anything is made, the locks included.
-  if (auto refused = check_targets(files, source, nullptr, targets)) {
+  if (auto refused = check_targets(files, list.identity, nullptr, targets)) {
     report.result = *refused;
     return report;
   }
@@ -368,13 +364,12 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   // A list renamed into place while the run waited for the lock (a
   // download that finished meanwhile) is the one that stands now, and the
   // one to read.
-  if (list_before) {
-    list_before = list_status(files, request.echolist);
+  if (list.status) {
+    list = look_at_list(files, request.echolist);
     if (auto refused = echolist.open(request.echolist)) {
       report.result = *refused;
       return report;
     }
-    source = list_identity(files, request.echolist);
   }
   UpdateResult recovered =
       recover(files, record_name(targets[0].path), targets);
@@ -386,11 +381,11 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   // The wait may have seen another update replace every bulletin, and the
   // repair may have put files in place.
   if (auto refused =
-          check_targets(files, source, &locks.identities(), targets)) {
+          check_targets(files, list.identity, &locks.identities(), targets)) {
     report.result = *refused;
     return report;
   }
-  Night night{console, files, request, echolist, list_before, targets};
+  Night night{console, files, request, echolist, list.status, targets};
   report.result = replace(night);
   return report;
 }
