@@ -3,6 +3,7 @@
 #ifndef KORVANT_BULLETIN_ENTRY_COLUMNS_H_
 #define KORVANT_BULLETIN_ENTRY_COLUMNS_H_
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -88,12 +89,14 @@ constexpr std::string_view after_of(std::size_t c) {
 constexpr std::string_view before_of(std::size_t c) {
   return c < kCount ? kColumns[c].before : std::string_view();
 }
-constexpr Padded kJoints[kCount + 1] = {
-    padded(after_of(0), before_of(0)), padded(after_of(1), before_of(1)),
-    padded(after_of(2), before_of(2)), padded(after_of(3), before_of(3)),
-    padded(after_of(4), before_of(4)), padded(after_of(5), before_of(5)),
-    padded(after_of(6), before_of(6)), padded(after_of(7), before_of(7))};
-static_assert(kCount == 7, "a joint for each column and one at the end");
+constexpr std::array<Padded, kCount + 1> joints() {
+  std::array<Padded, kCount + 1> joints{};
+  for (std::size_t c = 0; c < joints.size(); ++c) {
+    joints[c] = padded(after_of(c), before_of(c));
+  }
+  return joints;
+}
+constexpr std::array<Padded, kCount + 1> kJoints = joints();
 
 // One move: `size` bytes to `to`, from the cells at `from`, or from joint
 // number `from` at byte `offset`.
