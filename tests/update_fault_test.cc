@@ -567,15 +567,7 @@ TEST_F(UpdateFilesTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
 // A crash between the renames left its record, which a share hands back
 // eight bytes a read: the next run reads it whole and finishes the commit.
 TEST_F(UpdateFilesTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
-  write_file(dir_.file("A.ASC"), kAsciiBulletin);
-  write_file(dir_.file(".A.ANS.new-abcdef"), kAnsiBulletin);
-  write_file(dir_.file(".A.ASC.old-ghijkl"), kStaleAscii);
-  write_file(
-      dir_.file(".A.ASC.commit"),
-      nul_ended({"new", dir_.file("A.ASC"), dir_.file(".A.ASC.new-mnopqr"),
-                 "new", dir_.file("A.ANS"), dir_.file(".A.ANS.new-abcdef"),
-                 "saved", dir_.file("A.ASC"), dir_.file(".A.ASC.old-ghijkl"),
-                 "commit"}));
+  cut_between_renames(dir_);
   UpdateRequest request;
   request.echolist = dir_.file("EMPTY");
   request.ascii = request_.ascii;

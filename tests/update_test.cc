@@ -478,22 +478,6 @@ void expect_linked_into_text_folder(const ScratchDir& dir) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.ASC", "A.ASC.lock"}));
 }
 
-// What a crash between the two renames leaves: the new ASCII bulletin in
-// place, the new ANSI one beside the old, the old ASCII one kept and the
-// record that the commit had begun.
-void cut_between_renames(const ScratchDir& dir) {
-  write_file(dir.file("A.ASC"), kAsciiBulletin);
-  write_file(dir.file("A.ANS"), kStaleAnsi);
-  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
-  write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
-  write_file(
-      dir.file(".A.ASC.commit"),
-      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"), "new",
-                 dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"), "saved",
-                 dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl"), "commit"}));
-  write_file(dir.file("A.ASC.lock"), "");
-}
-
 // What a first night's crash leaves while it undoes a failed commit: its
 // new ASCII bulletin in place, the new ANSI one beside no old one, and
 // the record that says to take them back.

@@ -22,8 +22,10 @@
 #endif
 
 #include "support/bytes.h"
+#include "support/file_bytes.h"
 #include "support/run_program.h"
 #include "support/samples.h"
+#include "support/scratch_dir.h"
 #include "support/system_path.h"
 
 namespace korvant::test {
@@ -111,6 +113,22 @@ const std::string kAnsiBulletin =
          bars(79) + kReset + "\n");
 
 const std::string kConverted = kStandby + kProgress + kThankYou;
+
+// What a crash between the two renames leaves: the new ASCII bulletin in
+// place, the new ANSI one beside the old, the old ASCII one kept and the
+// record that the commit had begun.
+inline void cut_between_renames(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), kAsciiBulletin);
+  write_file(dir.file("A.ANS"), kStaleAnsi);
+  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
+  write_file(
+      dir.file(".A.ASC.commit"),
+      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"), "new",
+                 dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"), "saved",
+                 dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl"), "commit"}));
+  write_file(dir.file("A.ASC.lock"), "");
+}
 
 // True for the hidden lock, `.NAME.lock`, that an update keeps beside each
 // file that it writes after the ASCII bulletin.
