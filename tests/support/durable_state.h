@@ -51,10 +51,6 @@ class DurableState {
     handles_[handle] = id;
     data_[id].push_back({call, Data{}});
   }
-  void opened(const std::string& path, int handle) {
-    auto found = current_id(path);
-    if (found >= 0) handles_[handle] = found;
-  }
   void wrote(int call, int handle, const char* bytes, std::size_t size) {
     Data* data = data_of(call, handle);
     if (data != nullptr) data->bytes.append(bytes, size);

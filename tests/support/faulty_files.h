@@ -91,7 +91,6 @@ class FaultyFiles : public UpdateFiles {
   int open_read(const std::string& path, FileHandle& handle) override {
     if (int e = fault("open_read " + path)) return e;
     int error = real().open_read(path, handle);
-    if (error == 0 && durable_) durable_->opened(path, handle);
     return opened(error, handle, path);
   }
   int probe_write(const std::string& path) override {
