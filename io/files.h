@@ -1,6 +1,6 @@
 // The file system as korvant sees it: an echolist opened for reading and
 // bulletins opened for writing, with every failure reported and its reason
-// kept. korvant-update's own calls are in update/update_files.h.
+// kept. korvant-update's own calls are in io/disk.h.
 #ifndef KORVANT_IO_FILES_H_
 #define KORVANT_IO_FILES_H_
 

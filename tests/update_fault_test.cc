@@ -119,7 +119,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   enum class Spelling { kHere, kFromAbove };
   enum class Outputs { kAll, kAsciiOnly };
 
-  UpdateReport update(UpdateFiles& files, const std::string& list,
+  UpdateReport update(Disk& files, const std::string& list,
                       Spelling spelling = Spelling::kHere,
                       Outputs outputs = Outputs::kAll) {
     namespace fs = std::filesystem;
@@ -337,7 +337,7 @@ TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
 }
 
 // A run of the update through `files` on `request`, its console unseen.
-UpdateReport update_through(UpdateFiles& files, const UpdateRequest& request) {
+UpdateReport update_through(Disk& files, const UpdateRequest& request) {
   MemorySink shown;
   Console console(shown, false);
   return update_bulletins(console, request, files);
@@ -346,8 +346,7 @@ UpdateReport update_through(UpdateFiles& files, const UpdateRequest& request) {
 // A good update through `files` of the list in `dir` into three folders
 // of its own: the ASCII bulletin in ONE, the ANSI one in TWO, the page in
 // WEB.
-UpdateReport update_in_three_folders(const ScratchDir& dir,
-                                     UpdateFiles& files) {
+UpdateReport update_in_three_folders(const ScratchDir& dir, Disk& files) {
   write_file(dir.file("LIST"), kEcholist);
   for (const char* folder : {"ONE", "TWO", "WEB"}) {
     std::filesystem::create_directory(system_path(dir.file(folder)));
@@ -406,7 +405,7 @@ TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
 
 // A folder that holds the list and an earlier night's five files, and a
 // request for all five, from which each test below takes its own.
-class UpdateFilesTest : public ::testing::Test {
+class DiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
     write_file(dir_.file("LIST"), kEcholist);
@@ -461,7 +460,7 @@ struct SaveCase {
   const char* fails;  // the file whose rename fails
 };
 
-class FailedRenameTest : public UpdateFilesTest,
+class FailedRenameTest : public DiskTest,
                          public ::testing::WithParamInterface<SaveCase> {};
 
 // A rename fails: each file already renamed comes back with its old bytes,
@@ -527,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The record of the commit that cannot be made to last stops the run
 // before any rename: without it, a crash would leave a mix for good.
-TEST_F(UpdateFilesTest, ACommitRecordThatCannotBeSyncedStopsTheRun) {
+TEST_F(DiskTest, ACommitRecordThatCannotBeSyncedStopsTheRun) {
   FaultyFiles files;
   const std::string record = dir_.file(".A.ASC.commit");
   files.fail_each([&](const std::string& call) {
@@ -545,7 +544,7 @@ TEST_F(UpdateFilesTest, ACommitRecordThatCannotBeSyncedStopsTheRun) {
 }
 
 // An old ASCII bulletin that cannot be read cannot vouch for the new list.
-TEST_F(UpdateFilesTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
+TEST_F(DiskTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
   FaultyFiles files;
   bool failed = false;
   files.fail_each([&](const std::string& call) {
@@ -566,7 +565,7 @@ TEST_F(UpdateFilesTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
 
 // A crash between the renames left its record, which a share hands back
 // eight bytes a read: the next run reads it whole and finishes the commit.
-TEST_F(UpdateFilesTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
+TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   cut_between_renames(dir_);
   UpdateRequest request;
   request.echolist = dir_.file("EMPTY");
@@ -616,7 +615,7 @@ void set_within_second(const std::string& path, int micros) {
 
 // A list rewritten in place within the same second, at the same size, is
 // told apart by the fraction of its time.
-TEST_F(UpdateFilesTest, SeesAListRewrittenWithinTheSameSecond) {
+TEST_F(DiskTest, SeesAListRewrittenWithinTheSameSecond) {
   set_within_second(dir_.file("LIST"), 0);
   FaultyFiles files;
   bool rewritten = false;

@@ -81,7 +81,7 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
 // share files never wait on each other for good.
 TEST(UpdateLockTest, AWaitingRunHoldsNoneOfItsLocks) {
   ScratchDir dir;
-  UpdateFiles& system = system_update_files();
+  Disk& system = system_disk();
   const std::string ascii = dir.file("A.ASC");
   const std::string page = dir.file("H");
   // Another job holds the page's lock.

@@ -46,7 +46,7 @@ TEST_P(StagedFileTest, MakesANewFileOnlyWhenTheBytesDiffer) {
                             std::size_t{65535}, std::size_t{70001}}) {
     SCOPED_TRACE("pieces of " + std::to_string(piece));
     ScratchDir dir;
-    UpdateFiles& files = system_update_files();
+    Disk& files = system_disk();
     Target target;
     target.named = target.path = dir.file("A.ASC");
     if (c.old_bytes != nullptr) {

@@ -37,8 +37,7 @@ std::vector<Target> named_targets(const UpdateRequest& request) {
 }
 
 // True when `a` and `b` are names in one folder, however each spells it.
-bool same_folder(UpdateFiles& files, const std::string& a,
-                 const std::string& b) {
+bool same_folder(Disk& files, const std::string& a, const std::string& b) {
   FileStatus first;
   FileStatus second;
   return files.status(folder_to_open(a), first) == 0 &&
@@ -51,7 +50,7 @@ bool same_folder(UpdateFiles& files, const std::string& a,
 // True when `target` names a file that the update keeps for itself: the
 // record of a commit, or a new or saved file beside one of the targets.
 // Renamed over one of them, it would be removed with it.
-bool is_own_file(UpdateFiles& files, const Target& target,
+bool is_own_file(Disk& files, const Target& target,
                  const std::vector<Target>& targets) {
   std::string name = name_part(target.path);
   const std::string& ascii = targets.front().path;
@@ -75,7 +74,7 @@ bool is_own_file(UpdateFiles& files, const Target& target,
 // Without the `lock`, before it is taken, a crashed run's files may still
 // stand beside the bulletins.
 std::optional<UpdateResult> check_targets(
-    UpdateFiles& files, const FileIdentity& echolist,
+    Disk& files, const FileIdentity& echolist,
     const std::vector<FileIdentity>* locks, std::vector<Target>& targets) {
   // Every name is resolved first, so that each target knows the hidden
   // files beside all the others; a name that cannot be is refused in its
@@ -120,14 +119,13 @@ std::optional<UpdateResult> check_targets(
 
 // The entry lines of the old ASCII bulletin, for the half rule; a
 // bulletin that exists but cannot be read is no reason to skip the rule.
-std::optional<UpdateResult> count_old_entries(UpdateFiles& files,
-                                              const Target& ascii,
+std::optional<UpdateResult> count_old_entries(Disk& files, const Target& ascii,
                                               NewList& list) {
   if (ascii.old.kind != FileKind::kRegular) return std::nullopt;
   FileHandle handle = -1;
   int error = files.open_read(ascii.path, handle);
   if (error == 0) {
-    UpdateFileSource source(files, handle);
+    DiskFileSource source(files, handle);
     list.old_entries = count_entry_lines(source);
     error = source.error();
     (void)files.close(handle);
@@ -148,7 +146,7 @@ struct ListSeen {
   std::optional<FileStatus> status;
 };
 
-ListSeen look_at_list(UpdateFiles& files, const std::string& path) {
+ListSeen look_at_list(Disk& files, const std::string& path) {
   Target list;
   if (resolve_target(files, path, list)) return ListSeen{};
   ListSeen seen{list.old.identity, std::nullopt};
@@ -159,7 +157,7 @@ ListSeen look_at_list(UpdateFiles& files, const std::string& path) {
 // The echolist, open through the update's file calls.
 class OpenList {
  public:
-  explicit OpenList(UpdateFiles& files) : files_(files) {}
+  explicit OpenList(Disk& files) : files_(files) {}
   ~OpenList() { close(); }
   OpenList(const OpenList&) = delete;
   OpenList& operator=(const OpenList&) = delete;
@@ -172,7 +170,7 @@ class OpenList {
     handle_ = -1;
     return kept_system_failure(files_, kCannotOpen, path, error);
   }
-  UpdateFileSource source() { return UpdateFileSource(files_, handle_); }
+  DiskFileSource source() { return DiskFileSource(files_, handle_); }
 
  private:
   // Closing a file that was only read cannot lose data.
@@ -181,14 +179,14 @@ class OpenList {
     handle_ = -1;
   }
 
-  UpdateFiles& files_;
+  Disk& files_;
   FileHandle handle_ = -1;
 };
 
 // What a run works with once it holds its locks.
 struct Night {
   Console& console;
-  UpdateFiles& files;
+  Disk& files;
   const UpdateRequest& request;
   OpenList& echolist;
   std::optional<FileStatus> list_before;  // the list's status when locked
@@ -198,7 +196,7 @@ struct Night {
 // True when the start of the list at `path` has CRs and no LF: lines that
 // end in CR alone, as an old Macintosh wrote them, make one line of the
 // whole list. Only a list that would be refused is looked at again.
-bool lines_end_in_cr_alone(UpdateFiles& files, const std::string& path) {
+bool lines_end_in_cr_alone(Disk& files, const std::string& path) {
   std::string start;
   (void)read_start(files, path, 1 << 16, start);
   std::string_view head(start.data(),
@@ -239,7 +237,7 @@ std::optional<UpdateResult> convert(
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
   FanOutSink ansi(std::move(ansi_sinks));
-  UpdateFileSource source = night.echolist.source();
+  DiskFileSource source = night.echolist.source();
   std::optional<std::uint64_t> size;
   if (night.list_before) size = night.list_before->size;
   RunReport report = run_conversion(night.console, source, size, &ascii,
@@ -262,7 +260,7 @@ std::optional<UpdateResult> convert(
 // Stages, converts and commits, once the lock is held and the last
 // update's leftovers are dealt with.
 UpdateResult replace(Night& night) {
-  UpdateFiles& files = night.files;
+  Disk& files = night.files;
   const UpdateRequest& request = night.request;
   const std::vector<Target>& targets = night.targets;
   NewList list;
@@ -313,7 +311,7 @@ UpdateResult replace(Night& night) {
 // Takes the lock of every target and of every file that the record of a
 // crashed run names, which a run with fewer outputs would not name.
 std::optional<UpdateResult> lock_everything(
-    UpdateFiles& files, HeldLocks& locks, const UpdateRequest& request,
+    Disk& files, HeldLocks& locks, const UpdateRequest& request,
     const std::vector<Target>& targets) {
   std::vector<LockedFile> wanted;
   wanted.reserve(targets.size());
@@ -342,7 +340,7 @@ std::optional<UpdateResult> lock_everything(
 }  // namespace
 
 UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
-                              UpdateFiles& files) {
+                              Disk& files) {
   UpdateReport report;
   ListSeen list = look_at_list(files, request.echolist);
   OpenList echolist(files);

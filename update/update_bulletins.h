@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "update/update_files.h"
+#include "io/disk.h"
 #include "update/update_transaction.h"
 
 namespace korvant {
@@ -43,7 +43,7 @@ struct UpdateReport {
 // new bytes are its old ones is left alone. `console` shows the
 // conversion.
 UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
-                              UpdateFiles& files = system_update_files());
+                              Disk& files = system_disk());
 
 }  // namespace korvant
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "update/update_files.h"
+#include "io/disk.h"
 #include "update/update_transaction.h"
 
 namespace korvant {
@@ -31,7 +31,7 @@ struct LockedFile {
 class HeldLocks {
  public:
   // The locks of an update of `ascii_bulletin` (a path from the root).
-  HeldLocks(UpdateFiles& files, std::string ascii_bulletin)
+  HeldLocks(Disk& files, std::string ascii_bulletin)
       : files_(files), ascii_(std::move(ascii_bulletin)) {}
   ~HeldLocks();
   HeldLocks(const HeldLocks&) = delete;
@@ -56,7 +56,7 @@ class HeldLocks {
   void let_go();
   bool held_already(const std::string& path);
 
-  UpdateFiles& files_;
+  Disk& files_;
   std::string ascii_;
   std::vector<std::string> held_files_;
   std::vector<FileHandle> handles_;

@@ -99,8 +99,8 @@ RecordText parse_record(const std::string& bytes) {
   return text;
 }
 
-UpdateRecord::UpdateRecord(UpdateFiles& files, std::string path,
-                           std::string named, const FileStatus& owner)
+UpdateRecord::UpdateRecord(Disk& files, std::string path, std::string named,
+                           const FileStatus& owner)
     : files_(files), path_(std::move(path)), named_(std::move(named)) {
   owner_.mode = 0644;
   if (owner.kind == FileKind::kRegular) {

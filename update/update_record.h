@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "update/update_files.h"
+#include "io/disk.h"
 
 namespace korvant {
 
@@ -52,7 +52,7 @@ class UpdateRecord {
   // The record `path`, owned by `owner`'s user where the run may give it
   // away: the next run, perhaps the board's user after a crash of root's,
   // must read it.
-  UpdateRecord(UpdateFiles& files, std::string path, std::string named,
+  UpdateRecord(Disk& files, std::string path, std::string named,
                const FileStatus& owner);
   // A record still standing is removed: the run ends with nothing to
   // finish.
@@ -73,7 +73,7 @@ class UpdateRecord {
   const std::string& named() const { return named_; }
 
  private:
-  UpdateFiles& files_;
+  Disk& files_;
   std::string path_;
   std::string named_;
   FileStatus owner_;

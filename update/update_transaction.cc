@@ -37,8 +37,8 @@ constexpr KindWords kNotReplaced[] = {
 // Copies the old file `from`, as `old` tells of it, to the new name `to`,
 // bytes on the disk: with its mode, its owner and group where the run may
 // set them, and its time, so that the copy put back is the old file.
-int copy_file(UpdateFiles& files, const std::string& from,
-              const FileStatus& old, const std::string& to) {
+int copy_file(Disk& files, const std::string& from, const FileStatus& old,
+              const std::string& to) {
   FileHandle in = -1;
   FileHandle out = -1;
   int error = files.open_read(from, in);
@@ -70,7 +70,7 @@ int copy_file(UpdateFiles& files, const std::string& from,
 // refuses one to a file of another user, a copy; `backup` its name. Each
 // name is written in the record before it is made; `record_failed` tells
 // that the record's write failed.
-int save_old(UpdateFiles& files, const Target& target, UpdateRecord& record,
+int save_old(Disk& files, const Target& target, UpdateRecord& record,
              std::string& backup, bool& record_failed) {
   int error = 0;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
@@ -92,8 +92,7 @@ int save_old(UpdateFiles& files, const Target& target, UpdateRecord& record,
 
 // Syncs each folder that holds a new file, once: 0, or the first error
 // with its folder in `failed`.
-int sync_staged_folders(UpdateFiles& files,
-                        const std::vector<StagedFile*>& staged,
+int sync_staged_folders(Disk& files, const std::vector<StagedFile*>& staged,
                         std::string& failed) {
   std::vector<std::string> synced;
   for (const StagedFile* file : staged) {
@@ -111,7 +110,7 @@ int sync_staged_folders(UpdateFiles& files,
 }
 
 // The names beside `path` that a run leaves of `kind`.
-std::vector<std::string> siblings(UpdateFiles& files, const std::string& path,
+std::vector<std::string> siblings(Disk& files, const std::string& path,
                                   SiblingKind kind) {
   std::vector<std::string> found;
   std::vector<std::string> names;
@@ -124,8 +123,7 @@ std::vector<std::string> siblings(UpdateFiles& files, const std::string& path,
   return found;
 }
 
-void remove_siblings(UpdateFiles& files, const std::string& path,
-                     SiblingKind kind) {
+void remove_siblings(Disk& files, const std::string& path, SiblingKind kind) {
   for (const std::string& name : siblings(files, path, kind)) {
     (void)files.remove(name);
   }
@@ -133,7 +131,7 @@ void remove_siblings(UpdateFiles& files, const std::string& path,
 
 // Puts back the targets before `failed`, each as it was before the commit.
 // The first target that cannot be put back, or -1.
-int take_back(UpdateFiles& files, const std::vector<StagedFile*>& staged,
+int take_back(Disk& files, const std::vector<StagedFile*>& staged,
               std::vector<std::string>& backups, std::size_t failed,
               int& error) {
   int stuck = -1;
@@ -158,8 +156,7 @@ int take_back(UpdateFiles& files, const std::vector<StagedFile*>& staged,
 // Two names that did not exist may still be one file (a folder that
 // ignores case): the file just placed shows it under the later name.
 std::optional<UpdateResult> later_name_of(
-    UpdateFiles& files, const std::vector<StagedFile*>& staged,
-    std::size_t placed) {
+    Disk& files, const std::vector<StagedFile*>& staged, std::size_t placed) {
   FileStatus mine;
   if (files.status(staged[placed]->target().path, mine) != 0) {
     return std::nullopt;
@@ -179,14 +176,13 @@ std::optional<UpdateResult> later_name_of(
 }
 
 // True when `path` names anything.
-bool exists(UpdateFiles& files, const std::string& path) {
+bool exists(Disk& files, const std::string& path) {
   FileStatus status;
   return files.status(path, status) == 0 && status.kind != FileKind::kMissing;
 }
 
 // True when `a` and `b` are two names of one file.
-bool same_file_at(UpdateFiles& files, const std::string& a,
-                  const std::string& b) {
+bool same_file_at(Disk& files, const std::string& a, const std::string& b) {
   FileStatus first;
   FileStatus second;
   return files.status(a, first) == 0 && files.status(b, second) == 0 &&
@@ -197,7 +193,7 @@ bool same_file_at(UpdateFiles& files, const std::string& a,
 
 // The repairs that a recovery makes, and how many files it moved.
 struct RecoveryMove {
-  UpdateFiles* files = nullptr;
+  Disk* files = nullptr;
   int moved = 0;
   // Puts `from` in place of `to` and makes that last: 0 or the error.
   int put(const std::string& from, const std::string& to) {
@@ -245,7 +241,7 @@ UpdateResult finish_renames(RecoveryMove& move, const RecordText& lines) {
 // A failed commit was being undone: every old file saved comes back, a
 // target that had none loses the new one, and the new files go.
 UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
-  UpdateFiles& files = *move.files;
+  Disk& files = *move.files;
   for (const RecordLine& line : lines.lines) {
     int error = 0;
     if (line.step == RecordStep::kSaved && exists(files, line.file)) {
@@ -277,7 +273,7 @@ UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
 
 }  // namespace
 
-int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
+int read_start(Disk& files, const std::string& path, std::size_t limit,
                std::string& text) {
   FileHandle handle = -1;
   int error = files.open_read(path, handle);
@@ -298,12 +294,12 @@ UpdateResult kept_failure(int status, const std::string& path,
   return UpdateResult{status, path + ": " + reason + kKeptWords};
 }
 
-UpdateResult kept_system_failure(UpdateFiles& files, int status,
+UpdateResult kept_system_failure(Disk& files, int status,
                                  const std::string& path, int error) {
   return kept_failure(status, path, files.error_text(error));
 }
 
-std::optional<UpdateResult> resolve_target(UpdateFiles& files,
+std::optional<UpdateResult> resolve_target(Disk& files,
                                            const std::string& named,
                                            Target& target) {
   target.named = named;
@@ -326,7 +322,7 @@ std::optional<UpdateResult> resolve_target(UpdateFiles& files,
   return kept_failure(kCannotOpen, named, "has too many links in a row");
 }
 
-std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
+std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
                                                  const Target& target,
                                                  bool links) {
   const FileStatus& old = target.old;
@@ -349,8 +345,7 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
   return std::nullopt;
 }
 
-StagedFile::StagedFile(UpdateFiles& files, const Target& target,
-                       UpdateRecord* record)
+StagedFile::StagedFile(Disk& files, const Target& target, UpdateRecord* record)
     : files_(files), target_(target), record_(record) {}
 
 StagedFile::~StagedFile() { (void)discard(); }
@@ -505,7 +500,7 @@ namespace {
 // record: what a commit that gives up, or has finished, leaves to remove.
 class CommitFiles {
  public:
-  CommitFiles(UpdateFiles& files, std::vector<StagedFile*>& staged,
+  CommitFiles(Disk& files, std::vector<StagedFile*>& staged,
               UpdateRecord& record)
       : files_(files),
         staged_(staged),
@@ -545,7 +540,7 @@ class CommitFiles {
   }
 
  private:
-  UpdateFiles& files_;
+  Disk& files_;
   std::vector<StagedFile*>& staged_;
   UpdateRecord& record_;
   std::vector<std::string> backups_;
@@ -561,8 +556,8 @@ int decide(UpdateRecord& record, RecordStep step) {
 // Saves every old file but the last target's, which needs no saving: once
 // its rename is done, the commit is.
 std::optional<UpdateResult> save_old_files(
-    UpdateFiles& files, const std::vector<StagedFile*>& staged,
-    UpdateRecord& record, std::vector<std::string>& backups) {
+    Disk& files, const std::vector<StagedFile*>& staged, UpdateRecord& record,
+    std::vector<std::string>& backups) {
   for (std::size_t i = 0; i + 1 < staged.size(); ++i) {
     const Target& target = staged[i]->target();
     if (target.old.kind != FileKind::kRegular) continue;
@@ -586,8 +581,8 @@ std::optional<UpdateResult> save_old_files(
 // new file's name, not only its bytes, is on the disk, and every saved
 // one's, and the record's own.
 std::optional<UpdateResult> make_commit_last(
-    UpdateFiles& files, const std::vector<StagedFile*>& staged,
-    UpdateRecord& record, CommitFiles& left) {
+    Disk& files, const std::vector<StagedFile*>& staged, UpdateRecord& record,
+    CommitFiles& left) {
   if (int error = record.make_lasting()) {
     return kept_system_failure(files, kCannotReadOrWrite, record.named(),
                                error);
@@ -607,7 +602,7 @@ std::optional<UpdateResult> make_commit_last(
 // Puts back the targets before `from`, once the record says so: a crash
 // meanwhile is then undone by the next run, not finished. The first
 // target that cannot be put back, or -1.
-int undo(UpdateFiles& files, const std::vector<StagedFile*>& staged,
+int undo(Disk& files, const std::vector<StagedFile*>& staged,
          UpdateRecord& record, CommitFiles& left, std::size_t from,
          int& error) {
   (void)decide(record, RecordStep::kUndo);
@@ -615,7 +610,7 @@ int undo(UpdateFiles& files, const std::vector<StagedFile*>& staged,
 }
 
 }  // namespace
-UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
+UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
                     UpdateRecord& record) {
   std::size_t count = staged.size();
   CommitFiles left(files, staged, record);
@@ -665,14 +660,14 @@ UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
   return left.end(done);
 }
 
-std::vector<std::string> record_targets(UpdateFiles& files,
+std::vector<std::string> record_targets(Disk& files,
                                         const std::string& record) {
   std::string text;
   if (read_start(files, record, kRecordLimit, text) != 0) return {};
   return parse_record(text).targets();
 }
 
-UpdateResult recover(UpdateFiles& files, const std::string& record,
+UpdateResult recover(Disk& files, const std::string& record,
                      const std::vector<Target>& targets) {
   UpdateResult result;
   FileStatus found;

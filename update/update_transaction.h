@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io/byte_sink.h"
-#include "update/update_files.h"
+#include "io/disk.h"
 #include "update/update_record.h"
 #include "update/update_status.h"
 
@@ -33,7 +33,7 @@ UpdateResult kept_failure(int status, const std::string& path,
                           const std::string& reason);
 
 // kept_failure() with the words that `files` has for `error`.
-UpdateResult kept_system_failure(UpdateFiles& files, int status,
+UpdateResult kept_system_failure(Disk& files, int status,
                                  const std::string& path, int error);
 
 struct ExtraOutput;
@@ -51,14 +51,14 @@ struct Target {
 
 // Follows the links from `named` to the file they lead to, which may not
 // exist yet. A refusal when the name cannot be followed.
-std::optional<UpdateResult> resolve_target(UpdateFiles& files,
+std::optional<UpdateResult> resolve_target(Disk& files,
                                            const std::string& named,
                                            Target& target);
 
 // Refuses a target that is no regular file, or cannot be written by this
 // run, and with `links`, one that has other names. The files that a crash
 // left are other names until the next run has dealt with them.
-std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
+std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
                                                  const Target& target,
                                                  bool links);
 
@@ -69,8 +69,7 @@ std::optional<UpdateResult> refuse_unsafe_target(UpdateFiles& files,
 class StagedFile : public ByteSink {
  public:
   // With a `record`, the new file is written in it before it is made.
-  StagedFile(UpdateFiles& files, const Target& target,
-             UpdateRecord* record = nullptr);
+  StagedFile(Disk& files, const Target& target, UpdateRecord* record = nullptr);
   ~StagedFile() override;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -105,7 +104,7 @@ class StagedFile : public ByteSink {
   bool diverge();
   bool write_new(const char* data, std::size_t size);
 
-  UpdateFiles& files_;
+  Disk& files_;
   const Target& target_;
   UpdateRecord* record_;
   bool record_failed_ = false;
@@ -127,7 +126,7 @@ class StagedFile : public ByteSink {
 // Reads the file at `path` into `text`, to its end or, a block at a time,
 // until it holds more than `limit` bytes: 0, or the error of the open or
 // of the read that failed, after what came before it.
-int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
+int read_start(Disk& files, const std::string& path, std::size_t limit,
                std::string& text);
 
 // Puts every staged file in place, first to last, or none. The old
@@ -135,13 +134,12 @@ int read_start(UpdateFiles& files, const std::string& path, std::size_t limit,
 // which already names each new file, then tells a run after a crash to
 // finish the renames, or once one has failed, to put the old files back.
 // Interrupts must be held by the caller. The staged files are closed.
-UpdateResult commit(UpdateFiles& files, std::vector<StagedFile*> staged,
+UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
                     UpdateRecord& record);
 
 // What the record `record` that a crash left names, to be locked before it
 // is dealt with; nothing where there is none or it cannot be read.
-std::vector<std::string> record_targets(UpdateFiles& files,
-                                        const std::string& record);
+std::vector<std::string> record_targets(Disk& files, const std::string& record);
 
 // Finishes what a crash cut off, as its record `record` tells: the renames
 // of a commit, or the putting back of a failed one; removes the files it
@@ -150,7 +148,7 @@ std::vector<std::string> record_targets(UpdateFiles& files,
 // every file the record names and of every target, so none is in use. The
 // message says what was repaired; a status other than kSuccess means the
 // repair failed and the run must not go on.
-UpdateResult recover(UpdateFiles& files, const std::string& record,
+UpdateResult recover(Disk& files, const std::string& record,
                      const std::vector<Target>& targets);
 
 }  // namespace korvant

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/disk.h"
 #include "support/durable_state.h"
-#include "update/update_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -40,9 +40,9 @@ enum class Fault {
   kFailThenCrash,  // the call fails, and a later one crashes
 };
 
-// UpdateFiles with a fault at call number `at` (from 1); with
+// Disk with a fault at call number `at` (from 1); with
 // kFailThenCrash, the crash comes at call `crash_at`.
-class FaultyFiles : public UpdateFiles {
+class FaultyFiles : public Disk {
  public:
   FaultyFiles(Fault fault = Fault::kNone, int at = 0, int error = 0,
               int crash_at = 0)
@@ -182,7 +182,7 @@ class FaultyFiles : public UpdateFiles {
   int io_error() const override { return real().io_error(); }
 
  private:
-  static UpdateFiles& real() { return system_update_files(); }
+  static Disk& real() { return system_disk(); }
 
   // `error`, after noting the name of the file that `handle` opened.
   int opened(int error, FileHandle handle, const std::string& path) {

@@ -1,4 +1,4 @@
-// The update's file calls on POSIX systems.
+// The file-system calls on POSIX systems.
 #include <cerrno>
 #include <cstring>
 
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/disk.h"
 #include "io/posix_calls.h"
-#include "update/update_files.h"
 
 namespace korvant {
 namespace {
@@ -58,7 +58,7 @@ int open_retrying(const std::string& path, int flags, mode_t mode,
 
 int result_of(int returned) { return returned == 0 ? 0 : errno; }
 
-class PosixUpdateFiles : public UpdateFiles {
+class PosixDisk : public Disk {
  public:
   int status(const std::string& path, FileStatus& status) override {
     struct stat info {};
@@ -268,8 +268,8 @@ class PosixUpdateFiles : public UpdateFiles {
 
 }  // namespace
 
-UpdateFiles& system_update_files() {
-  static PosixUpdateFiles files;
+Disk& system_disk() {
+  static PosixDisk files;
   return files;
 }
 

@@ -1,12 +1,12 @@
-// The update's file calls on Windows, through the wide Win32 calls. A
-// handle of the update is an index into a table of the system's handles.
+// The file-system calls on Windows, through the wide Win32 calls. A
+// handle is an index into a table of the system's handles.
 #include <windows.h>
 
 #include <algorithm>
 
+#include "io/disk.h"
 #include "io/system_text.h"
 #include "io/win32_calls.h"
-#include "update/update_files.h"
 
 namespace korvant {
 namespace {
@@ -63,7 +63,7 @@ FileStatus status_of(HANDLE handle) {
   return status;
 }
 
-class WindowsUpdateFiles : public UpdateFiles {
+class WindowsDisk : public Disk {
  public:
   // A link is followed by the system itself: the file it names is the one
   // looked at and replaced.
@@ -279,8 +279,8 @@ class WindowsUpdateFiles : public UpdateFiles {
 
 }  // namespace
 
-UpdateFiles& system_update_files() {
-  static WindowsUpdateFiles files;
+Disk& system_disk() {
+  static WindowsDisk files;
   return files;
 }
 

@@ -1,8 +1,8 @@
-// The file-system calls that an update makes, behind one small interface:
-// the system's own, and in the tests a double that fails or stops at any
-// one of them.
-#ifndef KORVANT_UPDATE_UPDATE_FILES_H_
-#define KORVANT_UPDATE_UPDATE_FILES_H_
+// The file-system calls that the programs make, behind one small
+// interface: the system's own, and in the tests a double that fails or
+// stops at any one of them.
+#ifndef KORVANT_IO_DISK_H_
+#define KORVANT_IO_DISK_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -38,13 +38,13 @@ struct FileStatus {
   std::uint64_t links = 1;    // names the file has
 };
 
-// An open file of the update, as UpdateFiles hands it out.
+// An open file, as Disk hands it out.
 using FileHandle = int;
 
 // Every call returns 0, or the system's error code of the failure.
-class UpdateFiles {
+class Disk {
  public:
-  virtual ~UpdateFiles() = default;
+  virtual ~Disk() = default;
 
   // What `path` itself is, a final link not followed; kMissing when
   // there is no such name.
@@ -104,10 +104,10 @@ class UpdateFiles {
   virtual int io_error() const = 0;
 };
 
-// A file of the update open for reading, as a source of its bytes.
-class UpdateFileSource : public ByteSource {
+// A file open for reading, as a source of its bytes.
+class DiskFileSource : public ByteSource {
  public:
-  UpdateFileSource(UpdateFiles& files, FileHandle handle)
+  DiskFileSource(Disk& files, FileHandle handle)
       : files_(files), handle_(handle) {}
   ReadResult read(char* buffer, std::size_t capacity) override {
     std::size_t got = 0;
@@ -118,14 +118,14 @@ class UpdateFileSource : public ByteSource {
   int error() const { return error_; }
 
  private:
-  UpdateFiles& files_;
+  Disk& files_;
   FileHandle handle_;
   int error_ = 0;
 };
 
 // The system's own file calls.
-UpdateFiles& system_update_files();
+Disk& system_disk();
 
 }  // namespace korvant
 
-#endif  // KORVANT_UPDATE_UPDATE_FILES_H_
+#endif  // KORVANT_IO_DISK_H_
