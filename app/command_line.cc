@@ -88,7 +88,7 @@ std::optional<std::string> argument(int argc, const char* const* argv,
 }  // namespace
 
 ExitStatus run_command_line(Console& console, ByteSink& standard_output,
-                            int argc, const char* const* argv) {
+                            int argc, const char* const* argv, Disk& disk) {
   if (argc < 2) {
     print_usage(console);
     return kInsufficientParameters;
@@ -97,7 +97,7 @@ ExitStatus run_command_line(Console& console, ByteSink& standard_output,
     return print_information(console, standard_output, *text);
   }
   ExitStatus status = create_bulletins(
-      console, argv[1], argument(argc, argv, 2), argument(argc, argv, 3));
+      console, disk, argv[1], argument(argc, argv, 2), argument(argc, argv, 3));
   if (status == kSuccess) print_closing_message(console);
   return status;
 }

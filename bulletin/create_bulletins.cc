@@ -67,13 +67,14 @@ ExitStatus finish_run(Console& console, const RunReport& report,
 
 }  // namespace
 
-ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
+ExitStatus create_bulletins(Console& console, Disk& disk,
+                            const std::string& echolist_path,
                             const std::optional<std::string>& ascii_path,
                             const std::optional<std::string>& ansi_path) {
-  InputFile echolist;
+  InputFile echolist(disk);
   if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
-  OutputFile ascii;
-  OutputFile ansi;
+  OutputFile ascii(disk);
+  OutputFile ansi(disk);
   ExitStatus opened =
       open_bulletins(console, echolist, ascii_path, ascii, ansi_path, ansi);
   if (opened != kSuccess) return opened;

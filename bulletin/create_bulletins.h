@@ -8,6 +8,7 @@
 
 #include "bulletin/exit_status.h"
 #include "console/console.h"
+#include "io/disk.h"
 
 namespace korvant {
 
@@ -15,8 +16,9 @@ namespace korvant {
 // is the echolist or the other bulletin, or that another run is writing, is
 // refused before anything is truncated, and a bulletin this run created is
 // removed again. Every failure is reported on the console; returns the exit
-// status.
-ExitStatus create_bulletins(Console& console, const std::string& echolist_path,
+// status. Every file-system call goes through `disk`.
+ExitStatus create_bulletins(Console& console, Disk& disk,
+                            const std::string& echolist_path,
                             const std::optional<std::string>& ascii_path,
                             const std::optional<std::string>& ansi_path);
 

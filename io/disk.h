@@ -10,9 +10,25 @@
 #include <vector>
 
 #include "io/byte_source.h"
-#include "io/files.h"
 
 namespace korvant {
+
+// Which file an open file is: device and inode on POSIX systems, volume
+// and file index on Windows.
+struct FileIdentity {
+  // Writing one name may clobber what another one reads or writes: a
+  // regular file, a pipe, a FIFO or a socket. Devices, such as /dev/null or
+  // NUL, may stand for several files at once.
+  bool exclusive = false;
+  std::uint64_t device = 0;  // device, or volume serial number
+  std::uint64_t file = 0;    // inode, or file index
+};
+
+// True when `a` and `b` are one file that neither may stand in for twice.
+bool same_file(const FileIdentity& a, const FileIdentity& b);
+
+// The system's own words for error `code`, as a failed call set it.
+std::string system_error_text(int code);
 
 // What a name stands for.
 enum class FileKind {
@@ -49,6 +65,8 @@ class Disk {
   // What `path` itself is, a final link not followed; kMissing when
   // there is no such name.
   virtual int status(const std::string& path, FileStatus& status) = 0;
+  // What the open file `handle` is.
+  virtual int status(FileHandle handle, FileStatus& status) = 0;
   // What the link `path` points to, as written in it.
   virtual int read_link(const std::string& path, std::string& target) = 0;
   // `path` from the root, as any run resolves it wherever it stands: a
@@ -59,6 +77,14 @@ class Disk {
   // Opens the echolist for reading: a file, or a pipe that the run waits
   // on; a folder is refused.
   virtual int open_list(const std::string& path, FileHandle& handle) = 0;
+  // `path` from the root with every link followed, where the system
+  // has links of its own to follow; on Windows `path` itself.
+  virtual int real_path(const std::string& path, std::string& real) = 0;
+  // Opens `path` for writing, creating it if needed and emptying nothing;
+  // `created` when this call made it. On Windows only reading is shared:
+  // a second writer cannot open the file while this one has it.
+  virtual int open_write(const std::string& path, FileHandle& handle,
+                         bool& created) = 0;
   // Opens `path` for writing and closes it again, changing nothing: the
   // test of whether the run may write the file.
   virtual int probe_write(const std::string& path) = 0;
@@ -76,6 +102,13 @@ class Disk {
   // Gives the open file `like`'s time of last change: a copy that stands
   // in for the old file keeps it.
   virtual int keep_time(FileHandle handle, const FileStatus& like) = 0;
+  // Takes an exclusive lock of the open file, kept until it is closed;
+  // `held` when another process has it. Where the open's sharing is the
+  // lock already (Windows), nothing is asked of the system, and a file
+  // system without locks leaves the file unlocked.
+  virtual int lock(FileHandle handle, bool& held) = 0;
+  // Empties the open file.
+  virtual int truncate(FileHandle handle) = 0;
   // Puts the file's bytes on the disk itself.
   virtual int sync(FileHandle handle) = 0;
   // Closes the file; a late write error shows here.

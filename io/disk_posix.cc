@@ -1,5 +1,9 @@
-// The file-system calls on POSIX systems.
+// The file-system calls on POSIX systems. Plain system calls rather than
+// stdio or std::filesystem: every failure keeps its errno, and
+// std::filesystem would link half of the C++ library's locale support into
+// the program.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -9,10 +13,60 @@
 #include <unistd.h>
 
 #include "io/disk.h"
-#include "io/posix_calls.h"
 
 namespace korvant {
 namespace {
+
+// Opens `path`, again after EINTR; never into the caller's controlling
+// terminal, never inherited by a child.
+int open_retrying(const std::string& path, int flags, mode_t mode,
+                  FileHandle& handle) {
+  for (;;) {
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+    if (descriptor >= 0) {
+      handle = descriptor;
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+// Writes all `size` bytes; 0 or the error. A write that takes nothing (a
+// broken share) would be tried for ever, and is an EIO.
+int write_all(int descriptor, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(descriptor, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (put == 0) return EIO;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// True for a file whose bytes another name may read or write: a regular
+// file, a FIFO or a socket. A device may stand for several files at once.
+bool is_exclusive(mode_t mode) {
+  return S_ISREG(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+// The lock of an open file: `held` when another process has it. A file
+// system without locks (some network shares) leaves the file unlocked.
+int lock_now(int descriptor, bool& held) {
+  held = false;
+  while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK || errno == EAGAIN) {
+      held = true;
+      return 0;
+    }
+    return errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
+  }
+  return 0;
+}
 
 FileKind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::kRegular;
@@ -36,7 +90,7 @@ std::int64_t modified_of(const struct stat& info) {
 FileStatus status_of(const struct stat& info) {
   FileStatus status;
   status.kind = kind_of(info.st_mode);
-  status.identity.exclusive = posix::is_exclusive(info.st_mode);
+  status.identity.exclusive = is_exclusive(info.st_mode);
   status.identity.device = static_cast<std::uint64_t>(info.st_dev);
   status.identity.file = static_cast<std::uint64_t>(info.st_ino);
   status.size = static_cast<std::uint64_t>(info.st_size);
@@ -46,14 +100,6 @@ FileStatus status_of(const struct stat& info) {
   status.group = static_cast<std::int64_t>(info.st_gid);
   status.links = static_cast<std::uint64_t>(info.st_nlink);
   return status;
-}
-
-int open_retrying(const std::string& path, int flags, mode_t mode,
-                  FileHandle& handle) {
-  int descriptor = posix::open_retrying(path.c_str(), flags, mode);
-  if (descriptor < 0) return errno;
-  handle = descriptor;
-  return 0;
 }
 
 int result_of(int returned) { return returned == 0 ? 0 : errno; }
@@ -66,6 +112,13 @@ class PosixDisk : public Disk {
       status = FileStatus{};
       return errno == ENOENT ? 0 : errno;
     }
+    status = status_of(info);
+    return 0;
+  }
+
+  int status(FileHandle handle, FileStatus& status) override {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return errno;
     status = status_of(info);
     return 0;
   }
@@ -101,6 +154,14 @@ class PosixDisk : public Disk {
     return 0;
   }
 
+  int real_path(const std::string& path, std::string& real) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    real = resolved;
+    std::free(resolved);
+    return 0;
+  }
+
   int open_list(const std::string& path, FileHandle& handle) override {
     int error = open_retrying(path, O_RDONLY, 0, handle);
     if (error != 0) return error;
@@ -125,6 +186,21 @@ class PosixDisk : public Disk {
     return error;
   }
 
+  int open_write(const std::string& path, FileHandle& handle,
+                 bool& created) override {
+    int error = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
+    created = error == 0;
+    if (error != EEXIST) return error;
+    error = open_retrying(path, O_WRONLY, 0, handle);
+    // O_EXCL refuses a symbolic link whose target does not exist yet;
+    // following it creates that target.
+    if (error == ENOENT) {
+      error = open_retrying(path, O_WRONLY | O_CREAT, 0666, handle);
+      created = error == 0;
+    }
+    return error;
+  }
+
   int create(const std::string& path, FileHandle& handle) override {
     return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
   }
@@ -142,7 +218,7 @@ class PosixDisk : public Disk {
   }
 
   int write(FileHandle handle, const char* data, std::size_t size) override {
-    return posix::write_all(handle, data, size);
+    return write_all(handle, data, size);
   }
 
   // Only root may give a file away; a member of the group may still set
@@ -188,10 +264,21 @@ class PosixDisk : public Disk {
     return result_of(::futimens(handle, times));
   }
 
+  int lock(FileHandle handle, bool& held) override {
+    return lock_now(handle, held);
+  }
+
+  int truncate(FileHandle handle) override {
+    return result_of(::ftruncate(handle, 0));
+  }
+
   int sync(FileHandle handle) override { return result_of(::fsync(handle)); }
 
+  // The error that a file system reports late (NFS, a full quota). After
+  // EINTR the descriptor is closed all the same.
   int close(FileHandle handle) override {
-    return posix::close_reporting(handle);
+    if (::close(handle) != 0 && errno != EINTR) return errno;
+    return 0;
   }
 
   int link(const std::string& path, const std::string& link) override {
@@ -229,15 +316,7 @@ class PosixDisk : public Disk {
       error = open_retrying(path, O_RDONLY, 0, handle);
     }
     if (error != 0) return error;
-    while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno == EWOULDBLOCK || errno == EAGAIN) {
-        held = true;
-      } else if (errno != ENOTSUP && errno != EOPNOTSUPP) {
-        error = errno;
-      }
-      break;
-    }
+    error = lock_now(handle, held);
     if (held || error != 0) {
       (void)::close(handle);
       handle = -1;
@@ -267,6 +346,8 @@ class PosixDisk : public Disk {
 };
 
 }  // namespace
+
+std::string system_error_text(int code) { return std::strerror(code); }
 
 Disk& system_disk() {
   static PosixDisk files;

@@ -6,7 +6,6 @@
 
 #include "io/disk.h"
 #include "io/system_text.h"
-#include "io/win32_calls.h"
 
 namespace korvant {
 namespace {
@@ -19,6 +18,33 @@ constexpr int kRenameTries = 50;
 constexpr DWORD kRenamePauseMs = 100;
 
 int last_error() { return static_cast<int>(GetLastError()); }
+
+// Writes all `size` bytes, at most 1 GiB a call; 0 or the error. A write
+// that takes nothing (a broken share) would be tried for ever.
+int write_all(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD asked = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD put = 0;
+    if (WriteFile(handle, data, asked, &put, nullptr) == 0) {
+      return static_cast<int>(GetLastError());
+    }
+    if (put == 0) return ERROR_WRITE_FAULT;
+    data += put;
+    size -= put;
+  }
+  return 0;
+}
+
+// Which file `info` tells of, by volume and file index. A file, not a
+// folder, is exclusive.
+FileIdentity identity_from(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileIdentity identity;
+  identity.exclusive = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file =
+      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return identity;
+}
 
 bool is_transient(DWORD error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
@@ -56,7 +82,7 @@ FileStatus status_of(HANDLE handle) {
   }
   bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   status.kind = folder ? FileKind::kFolder : FileKind::kRegular;
-  status.identity = win32::identity_from(info);
+  status.identity = identity_from(info);
   status.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
   status.modified = nanoseconds(info.ftLastWriteTime);
   status.links = info.nNumberOfLinks;
@@ -80,6 +106,11 @@ class WindowsDisk : public Disk {
     }
     status = status_of(handle);
     (void)CloseHandle(handle);
+    return 0;
+  }
+
+  int status(FileHandle handle, FileStatus& status) override {
+    status = status_of(at(handle));
     return 0;
   }
 
@@ -112,6 +143,12 @@ class WindowsDisk : public Disk {
     return 0;
   }
 
+  // Windows' links are followed by every call that names them.
+  int real_path(const std::string& path, std::string& real) override {
+    real = path;
+    return 0;
+  }
+
   int open_read(const std::string& path, FileHandle& handle) override {
     return open(path, GENERIC_READ, kShareAll, OPEN_EXISTING, handle);
   }
@@ -138,6 +175,17 @@ class WindowsDisk : public Disk {
     }
   }
 
+  int open_write(const std::string& path, FileHandle& handle,
+                 bool& created) override {
+    HANDLE system = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (system == INVALID_HANDLE_VALUE) return last_error();
+    created = GetLastError() != ERROR_ALREADY_EXISTS;
+    handle = keep(system);
+    return 0;
+  }
+
   // Shares deleting, as an interrupt may remove it while it is written.
   int create(const std::string& path, FileHandle& handle) override {
     return open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -149,14 +197,16 @@ class WindowsDisk : public Disk {
     DWORD asked = static_cast<DWORD>(std::min<std::size_t>(capacity, 1u << 30));
     DWORD read = 0;
     if (ReadFile(at(handle), buffer, asked, &read, nullptr) == 0) {
-      return last_error();
+      DWORD error = GetLastError();
+      // A pipe whose writer has finished has simply ended.
+      if (error != ERROR_BROKEN_PIPE) return static_cast<int>(error);
     }
     got = read;
     return 0;
   }
 
   int write(FileHandle handle, const char* data, std::size_t size) override {
-    return win32::write_all(at(handle), data, size);
+    return write_all(at(handle), data, size);
   }
 
   // A new file takes its folder's permissions, as a replaced one had.
@@ -166,6 +216,21 @@ class WindowsDisk : public Disk {
     FILETIME time = file_time(like.modified);
     return SetFileTime(at(handle), nullptr, nullptr, &time) != 0 ? 0
                                                                  : last_error();
+  }
+
+  // The share mode of open_write() is the lock already.
+  int lock(FileHandle, bool& held) override {
+    held = false;
+    return 0;
+  }
+
+  int truncate(FileHandle handle) override {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(at(handle), start, nullptr, FILE_BEGIN) == 0 ||
+        SetEndOfFile(at(handle)) == 0) {
+      return last_error();
+    }
+    return 0;
   }
 
   int sync(FileHandle handle) override {
@@ -262,12 +327,17 @@ class WindowsDisk : public Disk {
     HANDLE system = CreateFileW(wide_from_utf8(path).c_str(), access, share,
                                 nullptr, how, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (system == INVALID_HANDLE_VALUE) return last_error();
+    handle = keep(system);
+    return 0;
+  }
+
+  // The handle that stands for `system` from here.
+  FileHandle keep(HANDLE system) {
     auto free =
         std::find(handles_.begin(), handles_.end(), INVALID_HANDLE_VALUE);
     if (free == handles_.end()) free = handles_.insert(free, system);
     *free = system;
-    handle = static_cast<FileHandle>(free - handles_.begin());
-    return 0;
+    return static_cast<FileHandle>(free - handles_.begin());
   }
 
   HANDLE at(FileHandle handle) const {
@@ -278,6 +348,26 @@ class WindowsDisk : public Disk {
 };
 
 }  // namespace
+
+std::string system_error_text(int code) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                    FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, static_cast<DWORD>(code), 0,
+                                reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) {
+    return "error " + std::to_string(code);
+  }
+  std::wstring words(text, length);
+  LocalFree(text);
+  // The system's text ends a sentence and a line; a message goes on.
+  while (!words.empty() && (words.back() == L'\n' || words.back() == L'\r' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  return utf8_from_wide(words);
+}
 
 Disk& system_disk() {
   static WindowsDisk files;

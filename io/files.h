@@ -1,6 +1,6 @@
-// The file system as korvant sees it: an echolist opened for reading and
-// bulletins opened for writing, with every failure reported and its reason
-// kept. korvant-update's own calls are in io/disk.h.
+// The files of a conversion as korvant opens them, through a Disk: an
+// echolist opened for reading and bulletins opened for writing, with every
+// failure reported and its reason kept.
 #ifndef KORVANT_IO_FILES_H_
 #define KORVANT_IO_FILES_H_
 
@@ -10,32 +10,17 @@
 
 #include "io/byte_sink.h"
 #include "io/byte_source.h"
-#include "io/system_handle.h"
+#include "io/disk.h"
 
 namespace korvant {
 
-// Which file an open file is: device and inode on POSIX systems, volume
-// and file index on Windows.
-struct FileIdentity {
-  // Writing one name may clobber what another one reads or writes: a
-  // regular file, a pipe, a FIFO or a socket. Devices, such as /dev/null or
-  // NUL, may stand for several files at once.
-  bool exclusive = false;
-  std::uint64_t device = 0;  // device, or volume serial number
-  std::uint64_t file = 0;    // inode, or file index
-};
-
-// True when `a` and `b` are one file that neither may stand in for twice.
-bool same_file(const FileIdentity& a, const FileIdentity& b);
-
-// The system's own words for error `code`, as a failed call set it.
-std::string system_error_text(int code);
-
 // An existing file opened for reading in binary mode. A read from a pipe or
 // a terminal gives what has arrived instead of waiting for a full buffer.
+// The file is closed when this goes.
 class InputFile : public ByteSource {
  public:
-  InputFile() = default;
+  explicit InputFile(Disk& disk = system_disk()) : disk_(disk) {}
+  ~InputFile() override;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -51,7 +36,8 @@ class InputFile : public ByteSource {
   int error() const { return error_; }
 
  private:
-  SystemHandle file_;
+  Disk& disk_;
+  FileHandle file_ = -1;
   int error_ = 0;
 };
 
@@ -60,7 +46,8 @@ class InputFile : public ByteSource {
 // truncated.
 class OutputFile : public ByteSink {
  public:
-  OutputFile() = default;
+  explicit OutputFile(Disk& disk = system_disk()) : disk_(disk) {}
+  ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -84,9 +71,12 @@ class OutputFile : public ByteSink {
   int error() const { return error_; }
 
  private:
-  // Only a bulletin abandoned by a failed run is closed by this handle
-  // going; close() reports on every other one.
-  SystemHandle file_;
+  bool failed(int error);
+
+  Disk& disk_;
+  // Only a bulletin abandoned by a failed run is closed when this goes;
+  // close() reports on every other one.
+  FileHandle file_ = -1;
   std::string path_;
   bool created_ = false;
   int error_ = 0;

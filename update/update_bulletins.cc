@@ -154,41 +154,19 @@ ListSeen look_at_list(Disk& files, const std::string& path) {
   return seen;
 }
 
-// The echolist, open through the update's file calls.
-class OpenList {
- public:
-  explicit OpenList(Disk& files) : files_(files) {}
-  ~OpenList() { close(); }
-  OpenList(const OpenList&) = delete;
-  OpenList& operator=(const OpenList&) = delete;
-
-  // Opens `path`; the refusal when it cannot be.
-  std::optional<UpdateResult> open(const std::string& path) {
-    close();
-    int error = files_.open_list(path, handle_);
-    if (error == 0) return std::nullopt;
-    handle_ = -1;
-    return kept_system_failure(files_, kCannotOpen, path, error);
-  }
-  DiskFileSource source() { return DiskFileSource(files_, handle_); }
-
- private:
-  // Closing a file that was only read cannot lose data.
-  void close() {
-    if (handle_ >= 0) (void)files_.close(handle_);
-    handle_ = -1;
-  }
-
-  Disk& files_;
-  FileHandle handle_ = -1;
-};
+// Opens the echolist; the refusal when it cannot be.
+std::optional<UpdateResult> open_list(Disk& files, const std::string& path,
+                                      InputFile& list) {
+  if (list.open(path)) return std::nullopt;
+  return kept_system_failure(files, kCannotOpen, path, list.error());
+}
 
 // What a run works with once it holds its locks.
 struct Night {
   Console& console;
   Disk& files;
   const UpdateRequest& request;
-  OpenList& echolist;
+  InputFile& echolist;
   std::optional<FileStatus> list_before;  // the list's status when locked
   const std::vector<Target>& targets;
 };
@@ -237,7 +215,7 @@ std::optional<UpdateResult> convert(
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
   FanOutSink ansi(std::move(ansi_sinks));
-  DiskFileSource source = night.echolist.source();
+  InputFile& source = night.echolist;
   std::optional<std::uint64_t> size;
   if (night.list_before) size = night.list_before->size;
   RunReport report = run_conversion(night.console, source, size, &ascii,
@@ -343,8 +321,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
                               Disk& files) {
   UpdateReport report;
   ListSeen list = look_at_list(files, request.echolist);
-  OpenList echolist(files);
-  if (auto refused = echolist.open(request.echolist)) {
+  InputFile echolist(files);
+  if (auto refused = open_list(files, request.echolist, echolist)) {
     report.result = *refused;
     return report;
   }
@@ -364,7 +342,7 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   // one to read.
   if (list.status) {
     list = look_at_list(files, request.echolist);
-    if (auto refused = echolist.open(request.echolist)) {
+    if (auto refused = open_list(files, request.echolist, echolist)) {
       report.result = *refused;
       return report;
     }

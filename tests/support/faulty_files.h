@@ -1,4 +1,4 @@
-// The update's file calls, passed on to the system's own, but with one
+// The programs' file calls, passed on to the system's own, but with one
 // of them made to fail, or the process made to "crash" there: that call
 // and every later one do nothing, as if power had gone.
 #ifndef KORVANT_TESTS_SUPPORT_FAULTY_FILES_H_
@@ -75,6 +75,10 @@ class FaultyFiles : public Disk {
     if (int e = fault("status " + path)) return e;
     return real().status(path, status);
   }
+  int status(FileHandle handle, FileStatus& status) override {
+    if (int e = fault("status " + name_of(handle))) return e;
+    return real().status(handle, status);
+  }
   int read_link(const std::string& path, std::string& target) override {
     if (int e = fault("read_link " + path)) return e;
     return real().read_link(path, target);
@@ -82,6 +86,10 @@ class FaultyFiles : public Disk {
   int full_path(const std::string& path, std::string& full) override {
     if (int e = fault("full_path " + path)) return e;
     return real().full_path(path, full);
+  }
+  int real_path(const std::string& path, std::string& real_path) override {
+    if (int e = fault("real_path " + path)) return e;
+    return real().real_path(path, real_path);
   }
   int open_list(const std::string& path, FileHandle& handle) override {
     if (int e = fault("open_list " + path)) return e;
@@ -96,6 +104,15 @@ class FaultyFiles : public Disk {
   int probe_write(const std::string& path) override {
     if (int e = fault("probe_write " + path)) return e;
     return real().probe_write(path);
+  }
+  int open_write(const std::string& path, FileHandle& handle,
+                 bool& created) override {
+    if (int e = fault("open_write " + path)) return e;
+    int error = real().open_write(path, handle, created);
+    if (error == 0 && created && durable_) {
+      durable_->created(calls_, path, handle);
+    }
+    return opened(error, handle, path);
   }
   int create(const std::string& path, FileHandle& handle) override {
     if (int e = fault("create " + path)) return e;
@@ -123,6 +140,14 @@ class FaultyFiles : public Disk {
   int keep_time(FileHandle handle, const FileStatus& like) override {
     if (int e = fault("keep_time " + name_of(handle))) return e;
     return real().keep_time(handle, like);
+  }
+  int lock(FileHandle handle, bool& held) override {
+    if (int e = fault("lock " + name_of(handle))) return e;
+    return real().lock(handle, held);
+  }
+  int truncate(FileHandle handle) override {
+    if (int e = fault("truncate " + name_of(handle))) return e;
+    return real().truncate(handle);
   }
   int sync(FileHandle handle) override {
     if (int e = fault("sync " + name_of(handle))) return e;
