@@ -14,8 +14,11 @@ ExitStatus cannot_open(Console& console, const std::string& path) {
 // Opens the named bulletins, then knows each by its identity to be neither
 // the echolist nor the other bulletin, whatever names, links, mounts or
 // case folding lead to it, then locks them, and only then truncates them.
-// On failure every file is left as it was, and the failure is reported.
+// A file whose identity cannot be known is refused, as it may be any of
+// them. On failure every file is left as it was, and the failure is
+// reported.
 ExitStatus open_bulletins(Console& console, const InputFile& echolist,
+                          const std::string& echolist_path,
                           const std::optional<std::string>& ascii_path,
                           OutputFile& ascii,
                           const std::optional<std::string>& ansi_path,
@@ -25,19 +28,23 @@ ExitStatus open_bulletins(Console& console, const InputFile& echolist,
     ansi.abandon();
     return cannot_open(console, path);
   };
-  FileIdentity source = echolist.identity();
-  if (ascii_path &&
-      (!ascii.open(*ascii_path) || same_file(ascii.identity(), source))) {
+  if (!ascii_path) return kSuccess;
+  std::optional<FileIdentity> source = echolist.identity();
+  if (!source) return cannot_open(console, echolist_path);
+  std::optional<FileIdentity> first;
+  if (!ascii.open(*ascii_path) || !(first = ascii.identity()) ||
+      same_file(*first, *source)) {
     return refuse(*ascii_path);
   }
+  std::optional<FileIdentity> second;
   if (ansi_path &&
-      (!ansi.open(*ansi_path) || same_file(ansi.identity(), source) ||
-       (ascii_path && same_file(ansi.identity(), ascii.identity())))) {
+      (!ansi.open(*ansi_path) || !(second = ansi.identity()) ||
+       same_file(*second, *source) || same_file(*second, *first))) {
     return refuse(*ansi_path);
   }
-  if (ascii_path && !ascii.lock()) return refuse(*ascii_path);
+  if (!ascii.lock()) return refuse(*ascii_path);
   if (ansi_path && !ansi.lock()) return refuse(*ansi_path);
-  if (ascii_path && !ascii.truncate()) return refuse(*ascii_path);
+  if (!ascii.truncate()) return refuse(*ascii_path);
   if (ansi_path && !ansi.truncate()) return refuse(*ansi_path);
   return kSuccess;
 }
@@ -75,8 +82,8 @@ ExitStatus create_bulletins(Console& console, Disk& disk,
   if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
   OutputFile ascii(disk);
   OutputFile ansi(disk);
-  ExitStatus opened =
-      open_bulletins(console, echolist, ascii_path, ascii, ansi_path, ansi);
+  ExitStatus opened = open_bulletins(console, echolist, echolist_path,
+                                     ascii_path, ascii, ansi_path, ansi);
   if (opened != kSuccess) return opened;
   RunReport report = run_conversion(console, echolist, echolist.size(),
                                     ascii_path ? &ascii : nullptr,

@@ -5,9 +5,9 @@
 namespace korvant {
 namespace {
 
-FileIdentity identity_of(Disk& disk, FileHandle file) {
+std::optional<FileIdentity> identity_of(Disk& disk, FileHandle file) {
   FileStatus status;
-  if (file < 0 || disk.status(file, status) != 0) return {};
+  if (file < 0 || disk.status(file, status) != 0) return std::nullopt;
   return status.identity;
 }
 
@@ -36,7 +36,9 @@ std::optional<std::uint64_t> InputFile::size() const {
   return status.size;
 }
 
-FileIdentity InputFile::identity() const { return identity_of(disk_, file_); }
+std::optional<FileIdentity> InputFile::identity() const {
+  return identity_of(disk_, file_);
+}
 
 // One system read: a pipe gives what has arrived, while the console waits
 // for news.
@@ -65,13 +67,17 @@ bool OutputFile::open(const std::string& path) {
   return false;
 }
 
-FileIdentity OutputFile::identity() const { return identity_of(disk_, file_); }
+std::optional<FileIdentity> OutputFile::identity() const {
+  return identity_of(disk_, file_);
+}
 
 // Devices stand for many files at once, and are never locked. A lock that
 // fails for any other reason than another writer (a share without locks)
 // leaves the file unlocked rather than unusable.
 bool OutputFile::lock() {
-  if (!identity().exclusive) return true;
+  FileStatus status;
+  if (failed(disk_.status(file_, status))) return false;
+  if (!status.identity.exclusive) return true;
   bool held = false;
   if (disk_.lock(file_, held) != 0 || !held) return true;
   error_ = EWOULDBLOCK;  // as flock() tells it; never so on Windows
@@ -90,15 +96,15 @@ bool OutputFile::truncate() {
 // found by what it is before its name goes.
 void OutputFile::abandon() {
   if (file_ < 0) return;
-  FileIdentity mine = identity();
+  std::optional<FileIdentity> mine = identity();
   (void)disk_.close(file_);
   file_ = -1;
-  if (!created_) return;
+  if (!created_ || !mine) return;
   created_ = false;
   std::string real;
   FileStatus status;
   if (disk_.real_path(path_, real) == 0 && disk_.status(real, status) == 0 &&
-      same_file(status.identity, mine)) {
+      same_file(status.identity, *mine)) {
     (void)disk_.remove(real);
   }
 }

@@ -29,8 +29,8 @@ class InputFile : public ByteSource {
   // The length in bytes of a regular file, or nothing when it has none
   // that can be measured (a pipe, a terminal, a /proc file).
   std::optional<std::uint64_t> size() const;
-  // Which file is open.
-  FileIdentity identity() const;
+  // Which file is open; nothing when the system cannot tell.
+  std::optional<FileIdentity> identity() const;
   ReadResult read(char* buffer, std::size_t capacity) override;
   // The system's error code of the last call that failed.
   int error() const { return error_; }
@@ -55,10 +55,11 @@ class OutputFile : public ByteSink {
   // False when it cannot be opened. On Windows, sharing only reading is the
   // lock: a second writer cannot open it while this one has it.
   bool open(const std::string& path);
-  // Which file is open.
-  FileIdentity identity() const;
+  // Which file is open; nothing when the system cannot tell.
+  std::optional<FileIdentity> identity() const;
   // Takes an exclusive lock that no other writer gets while the file is
-  // open (devices are never locked). False when another writer holds it.
+  // open (devices are never locked). False when another writer holds it,
+  // or when what the file is cannot be told.
   bool lock();
   // Empties the file, if it is a regular one.
   bool truncate();

@@ -46,7 +46,7 @@ TEST(OutputFileTest, OpensWithoutALockAndLocksWhenAsked) {
   OutputFile second;
   ASSERT_TRUE(first.open(dir.file("24.ASC")));
   ASSERT_TRUE(second.open(dir.file("24.ASC")));
-  EXPECT_TRUE(same_file(first.identity(), second.identity()));
+  EXPECT_TRUE(same_file(*first.identity(), *second.identity()));
   EXPECT_TRUE(first.lock());
   EXPECT_FALSE(second.lock());
   EXPECT_EQ(second.error(), EWOULDBLOCK);
