@@ -16,13 +16,15 @@ ExitStatus cannot_open(Console& console, const std::string& path) {
 // case folding lead to it, then locks them, and only then truncates them.
 // A file whose identity cannot be known is refused, as it may be any of
 // them. On failure every file is left as it was, and the failure is
-// reported.
+// reported; only an ANSI bulletin that cannot be emptied once the ASCII one
+// has been is written off instead (`ansi_lost`), as the ASCII one is no
+// longer as it was.
 ExitStatus open_bulletins(Console& console, const InputFile& echolist,
                           const std::string& echolist_path,
                           const std::optional<std::string>& ascii_path,
                           OutputFile& ascii,
                           const std::optional<std::string>& ansi_path,
-                          OutputFile& ansi) {
+                          OutputFile& ansi, bool& ansi_lost) {
   auto refuse = [&](const std::string& path) {
     ascii.abandon();
     ansi.abandon();
@@ -45,7 +47,7 @@ ExitStatus open_bulletins(Console& console, const InputFile& echolist,
   if (!ascii.lock()) return refuse(*ascii_path);
   if (ansi_path && !ansi.lock()) return refuse(*ansi_path);
   if (!ascii.truncate()) return refuse(*ascii_path);
-  if (ansi_path && !ansi.truncate()) return refuse(*ansi_path);
+  ansi_lost = ansi_path && !ansi.truncate();
   return kSuccess;
 }
 
@@ -82,12 +84,15 @@ ExitStatus create_bulletins(Console& console, Disk& disk,
   if (!echolist.open(echolist_path)) return cannot_open(console, echolist_path);
   OutputFile ascii(disk);
   OutputFile ansi(disk);
-  ExitStatus opened = open_bulletins(console, echolist, echolist_path,
-                                     ascii_path, ascii, ansi_path, ansi);
+  bool ansi_lost = false;
+  ExitStatus opened =
+      open_bulletins(console, echolist, echolist_path, ascii_path, ascii,
+                     ansi_path, ansi, ansi_lost);
   if (opened != kSuccess) return opened;
   RunReport report = run_conversion(console, echolist, echolist.size(),
                                     ascii_path ? &ascii : nullptr,
-                                    ansi_path ? &ansi : nullptr);
+                                    ansi_path && !ansi_lost ? &ansi : nullptr);
+  if (ansi_lost) report.ansi_whole = false;
   return finish_run(console, report, echolist_path, ascii_path, ansi_path);
 }
 
