@@ -85,25 +85,32 @@ inline std::size_t first_flagged(std::uint64_t flags, const char* at) {
 
 // Finds the first byte below 0x1A (CR, LF, and the rarer control bytes
 // together) in the kScanWindow bytes at `start`, which hold no 0x1A,
-// eight at a time: its position, or kScanWindow when there is none.
+// eight at a time: its position, or kScanWindow or more when there is none
+// there. kLineWindow bytes at `start` may be read.
 inline std::size_t find_control_portable(const char* start) {
   using namespace line_scan;
   constexpr std::uint64_t kTop = 0x8080808080808080u;
+  constexpr std::uint64_t kLift = 0x6565656565656565u;  // as above_control's
   constexpr std::size_t kLast = kScanWindow - 8;
-  // Most lines end in the last word: the others are looked at together.
+  // Most lines end in the last word: the others are looked at together,
+  // by the lift alone, which also flags every byte from 0x9B up. A line
+  // with a flagged byte there (a control byte, or a rule's 0xC4) is looked
+  // at again word by word, as far as may be read: a flagged byte need not
+  // be a control byte.
   std::uint64_t before = ~std::uint64_t{0};
   for (std::size_t at = 0; at < kLast; at += 8) {
-    before &= above_control(word_at(start + at));
+    before &= word_at(start + at) + kLift;
   }
   if ((before & kTop) == kTop) {
     std::uint64_t flags = control_flags(word_at(start + kLast));
     return flags == 0 ? kScanWindow
                       : kLast + first_flagged(flags, start + kLast);
   }
-  for (std::size_t at = 0;; at += 8) {
+  for (std::size_t at = 0; at + 8 <= kLineWindow; at += 8) {
     std::uint64_t flags = control_flags(word_at(start + at));
     if (flags != 0) return at + first_flagged(flags, start + at);
   }
+  return kLineWindow;
 }
 
 // Bytes that end the line whose first control byte is at `start + end`:

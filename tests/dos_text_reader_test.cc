@@ -134,18 +134,22 @@ const std::vector<LineScan> kLineScans =
 
 TEST(DosTextReaderTest, AgreesWithByteByByteRulesOnRandomInput) {
   std::mt19937 random(1222);
-  const std::string alphabet = "aaaaaaaaaaaaaaaaaaaaE/\r\r\r\n\n\n";
+  // Bytes from 0x9B up (a rule's 0xC4) and a tab among them.
+  const std::string alphabet =
+      "aaaaaaaaaaaaaaaaaaaaE/\r\r\r\n\n\n\xC4\xC4\xC4\x9B\x9A\xFF\t";
   for (int round = 0; round < 1000; ++round) {
     std::string input;
     std::size_t length = random() % 5000;
     std::size_t line_length = 1 + random() % 200;
     bool crlf = random() % 2 == 0;
+    bool rule = random() % 4 == 0;
     for (std::size_t i = 0; i < length; ++i) {
       // Mostly lines of one length ending in CR LF or LF, with stray bytes
       // sprinkled in.
       std::size_t at = i % line_length;
       char byte = crlf && at + 2 == line_length ? '\r'
                   : at + 1 == line_length       ? '\n'
+                  : rule                        ? '\xC4'
                                                 : 'x';
       if (random() % 50 == 0) byte = alphabet[random() % alphabet.size()];
       if (random() % 20000 == 0) byte = '\x1A';
