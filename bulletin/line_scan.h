@@ -115,10 +115,12 @@ inline std::size_t find_control_portable(const char* start) {
 
 // Bytes that end the line whose first control byte is at `start + end`:
 // 1 for its LF, 2 for its CR LF, 0 when it is any other (a lone CR, a
-// tab), which a line taken where it lies must not hold.
+// tab), which a line taken where it lies must not hold. The byte after
+// it must be readable too.
 inline std::size_t plain_line_ending(const char* start, std::size_t end) {
-  if (start[end] == '\n') return 1;
-  return start[end] == '\r' && start[end + 1] == '\n' ? 2 : 0;
+  // Both bytes are compared at once: an echolist's lines end in CR LF.
+  if (std::memcmp(start + end, "\r\n", 2) == 0) return 2;
+  return start[end] == '\n' ? 1 : 0;
 }
 
 // Finds the first CR or LF in the kLineWindow bytes at `start`: its
