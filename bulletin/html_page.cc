@@ -239,21 +239,41 @@ inline void HtmlPageSink::apply(const SgrEffect& effect) {
 }
 
 // A sequence read before, known by its bytes up to its first m: the
-// bytes that were read in full then, digits and semicolons only. Sixteen
-// bytes must be readable at `at`.
+// bytes that were read in full then, digits and semicolons only. The one
+// that followed the last sequence before is tried first, then the slot of
+// the size and the byte before the m. Sixteen bytes must be readable at
+// `at`.
 inline const char* HtmlPageSink::take_remembered_sgr(const char* at) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+  const RememberedSgr& guess = remembered_[guess_];
+  if ((byte_masks::equal_pairs_16(bytes, guess.bytes) & guess.wanted) ==
+      guess.wanted) {
+    apply(guess.effect);
+    last_slot_ = guess_;
+    guess_ = guess.next;
+    return at + guess.size;
+  }
   std::uint32_t ends = byte_masks::equal_16(at, 'm');
   if (ends == 0) return nullptr;
   std::size_t size = byte_masks::lowest(ends) + 1;
-  const RememberedSgr& slot = remembered_[remembered_slot(
-      size, static_cast<unsigned char>(at[size - 2]))];
+  std::size_t index =
+      remembered_slot(size, static_cast<unsigned char>(at[size - 2]));
+  const RememberedSgr& slot = remembered_[index];
   // Every byte up to the m the same: the same sequence.
-  std::uint32_t wanted = (1u << size) - 1;
-  std::uint32_t same = byte_masks::equal_pairs_16(
-      reinterpret_cast<const unsigned char*>(at), slot.bytes);
-  if (slot.size != size || (same & wanted) != wanted) return nullptr;
+  if ((byte_masks::equal_pairs_16(bytes, slot.bytes) & slot.wanted) !=
+      slot.wanted) {
+    return nullptr;
+  }
   apply(slot.effect);
+  follows(index);
   return at + size;
+}
+
+// Notes that the sequence of slot `index` came after the last one.
+inline void HtmlPageSink::follows(std::size_t index) {
+  remembered_[last_slot_].next = index;
+  last_slot_ = index;
+  guess_ = remembered_[index].next;
 }
 
 // A row that lies whole in the data, with 16 bytes after its LF, and
@@ -457,12 +477,15 @@ const char* HtmlPageSink::take_sgr(const char* at, const char* end) {
   apply(effect);
   auto size = static_cast<std::size_t>(p - at);
   if (size <= 16 && end - at >= 16) {
-    RememberedSgr& slot =
-        remembered_[remembered_slot(size, static_cast<unsigned char>(p[-2]))];
+    std::size_t index =
+        remembered_slot(size, static_cast<unsigned char>(p[-2]));
+    RememberedSgr& slot = remembered_[index];
     std::memset(slot.bytes, 0, sizeof slot.bytes);
     std::memcpy(slot.bytes, at, size);
     slot.size = size;
+    slot.wanted = (1u << size) - 1;
     slot.effect = effect;
+    follows(index);
   }
   return p;
 }

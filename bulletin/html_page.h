@@ -48,6 +48,7 @@ class HtmlPageSink : public ByteSink {
   const char* take_cells(const char* at, const char* end);
   const char* take_sgr(const char* at, const char* end);
   const char* take_remembered_sgr(const char* at);
+  void follows(std::size_t index);
   void take(unsigned char byte);
   void take_sequence_byte(unsigned char byte);
   void start_sequence();
@@ -98,10 +99,19 @@ class HtmlPageSink : public ByteSink {
   struct RememberedSgr {
     unsigned char bytes[16] = {};
     std::size_t size = 0;
+    // A bit for each of its bytes; an empty slot wants more than 16 and
+    // matches nothing.
+    std::uint32_t wanted = ~std::uint32_t{0};
     SgrEffect effect;
+    // The slot of the sequence that followed it last: a bulletin's rows
+    // repeat theirs in the same order.
+    std::size_t next = 0;
   };
   static constexpr std::size_t kRemembered = 32;
   RememberedSgr remembered_[kRemembered];
+  // The slot of the last sequence taken, and the one tried first next.
+  std::size_t last_slot_ = 0;
+  std::size_t guess_ = 0;
   // The look that the next character takes: its span's class number,
   // the VGA colour * 2, plus 1 when it blinks.
   unsigned char look_ = 14;
