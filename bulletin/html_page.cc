@@ -276,6 +276,35 @@ inline void HtmlPageSink::follows(std::size_t index) {
   guess_ = remembered_[index].next;
 }
 
+namespace {
+
+// Whether the row from `at` to `line_end`, with 16 bytes readable past
+// it, holds a character that HTML holds as it is, a space apart, outside
+// its colour sequences: the runs that write_row_directly() copies. Only a
+// row of lines is looked at again so.
+bool copies_text(const char* at, const char* line_end) {
+  for (const char* p = at; p < line_end;) {
+    if (*p == kEscape) {
+      p = static_cast<const char*>(
+              std::memchr(p, 'm', static_cast<std::size_t>(line_end - p))) +
+          1;
+      continue;
+    }
+    std::size_t size =
+        std::min<std::size_t>(16, static_cast<std::size_t>(line_end - p));
+    std::uint32_t escapes = byte_masks::equal_16(p, kEscape);
+    if (escapes != 0) size = std::min(size, byte_masks::lowest(escapes));
+    std::uint32_t wanted = (1u << size) - 1;
+    std::uint32_t copied =
+        ~(byte_masks::not_html_text_16(p) | byte_masks::equal_16(p, ' '));
+    if ((copied & wanted) != 0) return true;
+    p += size;
+  }
+  return false;
+}
+
+}  // namespace
+
 // A row that lies whole in the data, with 16 bytes after its LF, and
 // that no cell would show otherwise than as it comes: at most 80 of them,
 // no control but colour sequences and its CR LF. It goes to the page as
@@ -299,7 +328,9 @@ const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
     restore();
     return nullptr;
   }
-  if (lines && !text) out = hide_row(start, out, shown);
+  if (lines && !text && !copies_text(at, line_end)) {
+    out = hide_row(start, out, shown);
+  }
   *out++ = '\n';
   used_ = static_cast<std::size_t>(out - buffer_.get());
   return line_end + 1;
@@ -336,28 +367,14 @@ char* HtmlPageSink::hide_row(char* start, char* out, int shown) {
   return out + kSpanEnd.size();
 }
 
-namespace {
-
-// Whether the `size` bytes at `at` (with 16 readable past them) are all
-// spaces.
-bool all_spaces(const char* at, std::size_t size) {
-  for (std::size_t from = 0; from < size; from += 16) {
-    std::uint32_t wanted =
-        size - from >= 16 ? 0xFFFF : (1u << (size - from)) - 1;
-    if ((byte_masks::equal_16(at + from, ' ') & wanted) != wanted) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 // The row from `at` to its LF, written to `out` as the cells would write
 // it: runs of text that HTML holds as it is copied sixteen bytes at a
 // time, in the span of their look, other characters by their glyphs. The
 // row is read in windows of sixteen bytes from its start, each with a map
 // of its bytes that are not such text, and with 16 bytes of the data past
 // it. Sets `line_end` to the LF, `lines` for a line glyph and `text` for
-// anything but lines and blanks; nullptr where the row needs the cells.
+// a glyph that is neither a line nor a blank (what its runs copy is told
+// by copies_text()); nullptr where the row needs the cells.
 char* HtmlPageSink::write_row_directly(const char* at, const char* end,
                                        char* out, bool& lines, bool& text,
                                        const char*& line_end) {
@@ -379,7 +396,6 @@ char* HtmlPageSink::write_row_directly(const char* at, const char* end,
     if (run > 0) {
       column += run;
       if (column > kColumns) return nullptr;
-      if (!text) text = !all_spaces(p, run);
       if ((look_ & 1) != 0) {
         for (std::size_t i = 0; i < run; ++i) {
           int look = p[i] == ' ' ? look_ & ~1 : look_;

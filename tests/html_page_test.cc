@@ -121,7 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "\r\n",
                  "<span class=\"c12\">ab\n</span><span aria-hidden=\"true\">"
                  "<span class=\"c12\">──</span></span>\n<span class=\"c12\">" +
-                     std::string(20, 'x') + "\n</span>"}),
+                     std::string(20, 'x') + "\n</span>"},
+        PageCase{"RowOfLinesAndWordsIsShown",
+                 "\xC4\xC4 \x1B[1;33mRegion\x1B[0m \xC4\xC4\r\n" +
+                     std::string(40, 'x') + "\r\n",
+                 "<span class=\"c7\">── </span><span class=\"c11\">Region"
+                 "</span><span class=\"c7\"> ──\n" + std::string(40, 'x') +
+                     "\n</span>"},
+        PageCase{"RowOfLinesInTwoColoursIsHidden",
+                 "\xC4\xC4\x1B[1;33m\xC4\xC4\r\n" + std::string(40, 'x') +
+                     "\r\n",
+                 "<span aria-hidden=\"true\"><span class=\"c7\">──</span>"
+                 "<span class=\"c11\">──</span></span>\n<span class=\"c11\">" +
+                     std::string(40, 'x') + "\n</span>"}),
     CaseName());
 // clang-format on
 
