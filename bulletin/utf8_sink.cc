@@ -60,7 +60,7 @@ bool Utf8Sink::write(const char* data, std::size_t size) {
   static const std::array<bool, 256> own = own_bytes();
   while (size > 0) {
     std::size_t block = std::min(size, kBlock);
-    char* out = encoded_.get();
+    char* out = encoded_.get() + used_;
     std::size_t i = 0;
     while (block - i >= 16) {
       std::uint32_t odd = byte_masks::not_printable_16(data + i);
@@ -88,14 +88,23 @@ bool Utf8Sink::write(const char* data, std::size_t size) {
       i += word + 8;
     }
     for (; i < block; ++i) out = put_glyph(out, data[i]);
-    if (!target_.write(encoded_.get(),
-                       static_cast<std::size_t>(out - encoded_.get()))) {
-      return false;
-    }
+    used_ = static_cast<std::size_t>(out - encoded_.get());
+    if (used_ >= kSend && !send()) return false;
     data += block;
     size -= block;
   }
   return true;
+}
+
+bool Utf8Sink::send() {
+  bool sent = used_ == 0 || target_.write(encoded_.get(), used_);
+  used_ = 0;
+  return sent;
+}
+
+bool Utf8Sink::close() {
+  bool sent = send();
+  return target_.close() && sent;
 }
 
 }  // namespace korvant

@@ -16,14 +16,20 @@ class Utf8Sink : public ByteSink {
   explicit Utf8Sink(ByteSink& target) : target_(target) {}
 
   bool write(const char* data, std::size_t size) override;
-  bool close() override { return target_.close(); }
+  bool close() override;
 
  private:
   // Bytes encoded at a time: each becomes at most 3, with 4 written.
-  static constexpr std::size_t kBlock = 8192;
+  static constexpr std::size_t kBlock = 1 << 14;
+  // Encoded bytes held before they are sent: few large writes cost the
+  // system less than many small ones.
+  static constexpr std::size_t kSend = 1 << 18;
+
+  bool send();
 
   ByteSink& target_;
-  std::unique_ptr<char[]> encoded_{new char[kBlock * 4]};
+  std::unique_ptr<char[]> encoded_{new char[kSend + kBlock * 4]};
+  std::size_t used_ = 0;
 };
 
 }  // namespace korvant
