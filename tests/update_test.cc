@@ -30,6 +30,7 @@
 #include <windows.h>
 #endif
 
+#include "bulletin/dos_text_writer.h"
 #include "io/files.h"
 #include "support/bytes.h"
 #include "support/case_name.h"
@@ -121,7 +122,9 @@ const std::string kIsAFolder = system_error_text(EISDIR);
 // bulletin, its end still to come.
 std::string list_head() {
   std::string head = "Echolist\r\nE##/\r\n";
-  for (int i = 0; i < 1200; ++i) head += kEntry + "\r\n";
+  while (head.size() < DosTextWriter::kBatchSize * 3 / 2) {
+    head += kEntry + "\r\n";
+  }
   return head;
 }
 #endif
