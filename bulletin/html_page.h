@@ -109,7 +109,10 @@ class HtmlPageSink : public ByteSink {
   };
   static constexpr std::size_t kRemembered = 32;
   RememberedSgr remembered_[kRemembered];
-  // The slot of the last sequence taken, and the one tried first next.
+  // The slot of the last sequence taken, and the one tried first next:
+  // always remembered_[last_slot_].next, kept apart as the page's direct
+  // path would otherwise load it through last_slot_ for every sequence
+  // (0.06 instructions a byte).
   std::size_t last_slot_ = 0;
   std::size_t guess_ = 0;
   // The look that the next character takes: its span's class number,
