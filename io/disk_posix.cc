@@ -188,7 +188,7 @@ class PosixDisk : public Disk {
 
   int open_write(const std::string& path, FileHandle& handle,
                  bool& created) override {
-    int error = open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
+    int error = create(path, handle);
     created = error == 0;
     if (error != EEXIST) return error;
     error = open_retrying(path, O_WRONLY, 0, handle);
