@@ -328,6 +328,11 @@ std::vector<FaultCase> portable_faults() {
       FaultCase{"MissingEcholist", nullptr, {"MISSING", "A.ASC"},
                 2, cannot("Open", "MISSING"),
                 Left::kAbsent, Left::kAbsent},
+      // A name's controls are shown, never sent to the terminal.
+      FaultCase{"ControlsOfANameAreShown", nullptr,
+                {"NO\x1b]0;PWNED\x07\x1b[2J", "A.ASC"},
+                2, cannot("Open", "NO\\x1b]0;PWNED\\x07\\x1b[2J"),
+                Left::kAbsent, Left::kAbsent},
       FaultCase{"EcholistIsDirectory", make_subdirectory,
                 {"SUB", "A.ASC", "A.ANS"},
                 2, cannot("Open", "SUB"),

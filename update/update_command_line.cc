@@ -8,6 +8,7 @@
 
 #include "console/closing_message.h"
 #include "console/console.h"
+#include "console/shown_text.h"
 #include "io/version.h"
 #include "update/update_bulletins.h"
 #include "update/update_outputs.h"
@@ -221,7 +222,9 @@ bool write_all(ByteSink& sink, std::string_view text) {
 // The one line that a failure or a repair gets, on a line of its own.
 void say(ByteSink& standard_error, Console* console,
          const std::string& message) {
-  std::string line = "korvant-update: " + message;
+  // Names come from the command line and from files that others may
+  // write: their controls are shown, never sent.
+  std::string line = "korvant-update: " + shown_text(message);
   if (console != nullptr) {
     console->set_color(Color::kRed);
     console->print("\n\r" + line + "\n\r");
@@ -261,8 +264,9 @@ int run_update_command_line(ByteSink& standard_output, ByteSink& standard_error,
     return kCannotReadOrWrite;
   }
   if (!line.error.empty()) {
-    (void)write_all(standard_error,
-                    "korvant-update: " + line.error + "\n" + usage());
+    (void)write_all(
+        standard_error,
+        "korvant-update: " + shown_text(line.error) + "\n" + usage());
     return kInsufficientParameters;
   }
   DiscardingSink unwatched;
