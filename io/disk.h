@@ -57,6 +57,19 @@ struct FileStatus {
 // An open file, as Disk hands it out.
 using FileHandle = int;
 
+// Whose rights a run has: its effective user and group, or -1 where the
+// system has no such numbers.
+struct RunUser {
+  std::int64_t user = -1;
+  std::int64_t group = -1;
+};
+
+// The user and group that this process acts as.
+RunUser system_run_user();
+
+// What the process's standard input is: 0, or the system's error code.
+int system_standard_input_status(FileStatus& status);
+
 // Every call returns 0, or the system's error code of the failure.
 class Disk {
  public:
@@ -122,12 +135,21 @@ class Disk {
   // Makes the renames in `folder` last through a power cut.
   virtual int sync_folder(const std::string& folder) = 0;
   // Takes the lock `path`, creating it if needed, readable by all; `held`
-  // when another process has it. The handle keeps it until closed.
+  // when another process has it. The handle keeps it until closed. A link
+  // at `path` is not followed, nor is anything but a regular file opened
+  // or waited on: a FIFO, a device or a folder there is EINVAL.
   virtual int try_lock(const std::string& path, FileHandle& handle,
                        bool& held) = 0;
   // The names in `folder`.
   virtual int list(const std::string& folder,
                    std::vector<std::string>& names) = 0;
+  // Whose rights the calls are made with.
+  virtual RunUser run_user() const { return system_run_user(); }
+  // What the process's standard input is: the one pipe or device that a
+  // caller hands a run on purpose, rather than by a name in a folder.
+  virtual int standard_input_status(FileStatus& status) {
+    return system_standard_input_status(status);
+  }
   // The system's words for `error`.
   virtual std::string error_text(int error) const = 0;
   // True when `error` says that a name to be made exists already.

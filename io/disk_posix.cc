@@ -305,18 +305,30 @@ class PosixDisk : public Disk {
 
   // Opened for reading only, and made readable by everyone, whatever the
   // umask: a lock left by root then never stops a run by the board's
-  // user. A file system without locks leaves the file unlocked.
+  // user. Never through a link, and never waiting: a FIFO planted at the
+  // name would hold the open for ever, and a link would have the run lock
+  // any file it leads to. A file system without locks leaves the file
+  // unlocked.
   int try_lock(const std::string& path, FileHandle& handle,
                bool& held) override {
     held = false;
-    int error = open_retrying(path, O_RDONLY | O_CREAT | O_EXCL, 0644, handle);
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+    int error = open_retrying(path, kFlags | O_CREAT | O_EXCL, 0644, handle);
     if (error == 0) {
       (void)::fchmod(handle, 0644);
     } else if (error == EEXIST) {
-      error = open_retrying(path, O_RDONLY, 0, handle);
+      error = open_retrying(path, kFlags, 0, handle);
     }
+    if (error == ELOOP) return EINVAL;
     if (error != 0) return error;
-    error = lock_now(handle, held);
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+      error = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+      error = EINVAL;
+    } else {
+      error = lock_now(handle, held);
+    }
     if (held || error != 0) {
       (void)::close(handle);
       handle = -1;
@@ -348,6 +360,18 @@ class PosixDisk : public Disk {
 }  // namespace
 
 std::string system_error_text(int code) { return std::strerror(code); }
+
+int system_standard_input_status(FileStatus& status) {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0) return errno;
+  status = status_of(info);
+  return 0;
+}
+
+RunUser system_run_user() {
+  return RunUser{static_cast<std::int64_t>(::geteuid()),
+                 static_cast<std::int64_t>(::getegid())};
+}
 
 Disk& system_disk() {
   static PosixDisk files;

@@ -369,6 +369,13 @@ std::string system_error_text(int code) {
   return utf8_from_wide(words);
 }
 
+// Windows has no user numbers to compare: the owner checks are POSIX's.
+RunUser system_run_user() { return RunUser{}; }
+
+// Windows names no FIFOs or devices in folders: the list is never
+// refused for being one.
+int system_standard_input_status(FileStatus&) { return ERROR_NOT_SUPPORTED; }
+
 Disk& system_disk() {
   static WindowsDisk files;
   return files;

@@ -25,6 +25,20 @@ bool InputFile::open(const std::string& path) {
   return false;
 }
 
+bool InputFile::open_at_once(const std::string& path) {
+  if (file_ >= 0) (void)disk_.close(file_);
+  error_ = disk_.open_read(path, file_);
+  if (error_ == 0) return true;
+  file_ = -1;
+  return false;
+}
+
+std::optional<FileStatus> InputFile::status() const {
+  FileStatus status;
+  if (file_ < 0 || disk_.status(file_, status) != 0) return std::nullopt;
+  return status;
+}
+
 std::optional<std::uint64_t> InputFile::size() const {
   FileStatus status;
   if (file_ < 0 || disk_.status(file_, status) != 0) return std::nullopt;

@@ -26,6 +26,11 @@ class InputFile : public ByteSource {
 
   // Opens `path`; false when it cannot be opened or names a directory.
   bool open(const std::string& path);
+  // Opens `path` without waiting on it, whatever it is: a FIFO or a device
+  // opens at once, and status() tells what was opened.
+  bool open_at_once(const std::string& path);
+  // What the open file is; nothing when the system cannot tell.
+  std::optional<FileStatus> status() const;
   // The length in bytes of a regular file, or nothing when it has none
   // that can be measured (a pipe, a terminal, a /proc file).
   std::optional<std::uint64_t> size() const;

@@ -89,7 +89,7 @@ TEST(BoardsGuideTest, EveryLineRunsOnABoardsFolder) {
     for (const std::string& word : words) {
       std::size_t slash = word.rfind('/');
       if (word[0] == '-' || slash == std::string::npos) continue;
-      std::filesystem::create_directories(board.file(word.substr(0, slash)));
+      (void)board.folder(word.substr(0, slash));
       made.push_back(word);
     }
     words.erase(words.begin());

@@ -37,7 +37,7 @@ struct Mount {
 // BACK seen through CI, a folder that ignores case.
 const Mount kCaseFolding = {
     "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit 77; "
-    "mkdir -p BACK CI && { CASEFOLD_FAIL_CLOSE=FAIL /usr/bin/python3 "
+    "mkdir -p -m 0755 BACK CI && { CASEFOLD_FAIL_CLOSE=FAIL /usr/bin/python3 "
     "\"$SOURCE/tests/support/casefold_fs.py\" BACK CI & } && "
     "for i in $(seq 100); do mountpoint -q CI && break; sleep 0.05; done; "
     "mountpoint -q CI || exit 77; ",
@@ -48,7 +48,7 @@ const Mount kCaseFolding = {
 // bulletin's rename.
 const Mount kSlowRename = {
     "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit 77; "
-    "mkdir -p BACK CI && cp A.ASC A.ANS BACK/ && "
+    "mkdir -p -m 0755 BACK CI && cp A.ASC A.ANS BACK/ && "
     "{ CASEFOLD_SLOW_RENAME=A.ANS /usr/bin/python3 "
     "\"$SOURCE/tests/support/casefold_fs.py\" BACK CI & } && "
     "for i in $(seq 100); do mountpoint -q CI && break; sleep 0.05; done; "
@@ -63,7 +63,7 @@ const Mount kSlowRename = {
 Mount through_fuse(const std::string& settings) {
   return {
       "test -w /dev/fuse && /usr/bin/python3 -c 'import fusepy' || exit "
-      "77; mkdir -p BACK CI && cp A.ASC A.ANS BACK/ && { " +
+      "77; mkdir -p -m 0755 BACK CI && cp A.ASC A.ANS BACK/ && { " +
           settings +
           " /usr/bin/python3 \"$SOURCE/tests/support/casefold_fs.py\" "
           "BACK CI & } && for i in $(seq 100); do mountpoint -q CI && "
@@ -117,12 +117,13 @@ const Mount kPowerSignalledRename = interrupted_while_renaming("PWR");
 
 // SRC seen again through ALIAS.
 const Mount kBind = {
-    "mkdir -p SRC ALIAS && mount --bind SRC ALIAS || exit 77; ", ""};
+    "mkdir -p -m 0755 SRC ALIAS && mount --bind SRC ALIAS || exit 77; ", ""};
 
 // A disk of 512 KiB holding yesterday's bulletins; what it holds afterwards
 // is copied to KEPT.
 const Mount kSmallDisk = {
-    "mkdir -p DISK KEPT && mount -t tmpfs -o size=512k tmpfs DISK || exit 77; "
+    "mkdir -p DISK KEPT && mount -t tmpfs -o size=512k,mode=0755 tmpfs DISK || "
+    "exit 77; "
     "cp A.ASC A.ANS DISK/; ",
     "cp -a DISK/. KEPT/; "};
 

@@ -92,7 +92,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     dir_ = std::make_unique<ScratchDir>();
     write_file(file("LIST"), kEcholist);
     write_file(file("EMPTY"), "");
-    std::filesystem::create_directory(system_path(file("TWO")));
+    (void)dir_->folder("TWO");
     if (GetParam().old_pair) {
       write_file(file("A.ASC"), kStaleAscii);
       write_file(file(ansi_name()), kStaleAnsi);
@@ -349,7 +349,7 @@ UpdateReport update_through(Disk& files, const UpdateRequest& request) {
 UpdateReport update_in_three_folders(const ScratchDir& dir, Disk& files) {
   write_file(dir.file("LIST"), kEcholist);
   for (const char* folder : {"ONE", "TWO", "WEB"}) {
-    std::filesystem::create_directory(system_path(dir.file(folder)));
+    (void)dir.folder(folder);
   }
   UpdateRequest request;
   request.echolist = dir.file("LIST");

@@ -73,8 +73,11 @@ enum class Start {
   kAsBoardUser,         // as the board's user (nobody), by root
   kAsBoardUserInGroup,  // likewise, with the group kBoardGroup among its
                         // groups
-  kRootThenBoardUser,   // by root under umask 077 first, then as the
-                        // board's user, who owns the bulletins
+  kTimeLimited,         // killed after 30 s: a run that would wait for
+                        // ever fails instead of holding the tests
+  kRootThenBoardUser,   // in the board's user's folder: by root first,
+                        // who must refuse it and touch nothing, then as
+                        // that user, who owns the bulletins
 };
 
 // Bulletins from an earlier night: the large list's, 20,000 entries.
@@ -87,6 +90,16 @@ void old_large_pair(const ScratchDir& dir) {
 void old_stale_pair(const ScratchDir& dir) {
   write_file(dir.file("A.ASC"), kStaleAscii);
   write_file(dir.file("A.ANS"), kStaleAnsi);
+}
+
+// `text` with each $DIR the scratch folder `dir`: a line that names a
+// folder from the root.
+std::string in_folder(std::string text, const std::string& dir) {
+  for (std::size_t at = text.find("$DIR"); at != std::string::npos;
+       at = text.find("$DIR", at + dir.size())) {
+    text.replace(at, 4, dir);
+  }
+  return text;
 }
 
 struct UpdateCase {
@@ -213,14 +226,27 @@ class UpdateTest : public ProgramTest,
         return with_failing_locks("ENOLCK", args);
       case Start::kAsBoardUserInGroup:
         return as_board_user(args, "--groups=4242");
+      case Start::kTimeLimited:
+        return run_in_shell("exec timeout -s KILL 30 \"$0\" \"$@\"", args,
+                            true);
       case Start::kFileSizeLimit:
         return run_in_shell("ulimit -f 16; exec \"$0\" \"$@\"", args, true);
       case Start::kAsBoardUser:
         return as_board_user(args);
       case Start::kRootThenBoardUser: {
+        give_to_board_user();
+        std::vector<std::string> before = files();
         ProgramRun root =
             run_in_shell("umask 077; exec \"$0\" \"$@\"", args, true);
-        EXPECT_EQ(root.status, 0) << "the root run: " << root.err;
+        EXPECT_EQ(root.status, 2);
+        EXPECT_EQ(visible(root.err),
+                  visible(kept(dir_.path() +
+                               ": can be written by user 65534, and "
+                               "korvant-update works only in folders that no "
+                               "one but root and its own user can write: run "
+                               "it as that user, or let no one else write "
+                               "the folder")));
+        EXPECT_EQ(files(), before) << "the root run made or removed a file";
         return as_board_user(args);
       }
 #endif
@@ -231,13 +257,19 @@ class UpdateTest : public ProgramTest,
   }
 
 #ifndef _WIN32
-  // Runs the update as the user nobody, in a folder that anyone may write.
-  // The program runs from a copy in a folder of its own that anyone may
+  // Gives the test's folder to the user nobody, as a board's folder
+  // belongs to the board's user.
+  void give_to_board_user() {
+    ASSERT_EQ(::chown(dir_.path().c_str(), 65534, 65534), 0);
+  }
+
+  // Runs the update as the user nobody, in a folder of its own. The
+  // program runs from a copy in a folder of its own that anyone may
   // enter: the build tree may lie where the board's user cannot reach it
   // (root's home, a umask of 077), and so may the files the test made.
   ProgramRun as_board_user(const std::vector<std::string>& args,
                            const std::string& groups = "--clear-groups") {
-    fs::permissions(dir_.path(), fs::perms::all);
+    give_to_board_user();
     // The list as a download leaves it for the board, whatever the umask
     // of the tests.
     fs::permissions(dir_.file("LIST"),
@@ -397,7 +429,7 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   }
   ProgramRun result = run_as(c.start, c.args);
   EXPECT_EQ(result.status, c.status);
-  EXPECT_EQ(visible(result.err), visible(c.err));
+  EXPECT_EQ(visible(result.err), visible(in_folder(c.err, dir_.path())));
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(file("LIST") == fresh.echolist) << "the echolist was touched";
   expect_file("A.ASC",
@@ -411,7 +443,7 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
 
 void make_subdirectory(const ScratchDir& dir) {
   old_stale_pair(dir);
-  fs::create_directory(system_path(dir.file("SUB")));
+  (void)dir.folder("SUB");
 }
 
 Listing small() { return small_listing(); }
@@ -461,7 +493,7 @@ struct stat status_of(const ScratchDir& dir, const char* name) {
 // The board's text folder TEXT holds the ASCII bulletin; A.ASC links to it.
 void linked_into_text_folder(const ScratchDir& dir, bool dangling) {
   old_stale_pair(dir);
-  fs::create_directory(dir.file("TEXT"));
+  (void)dir.folder("TEXT");
   if (dangling) {
     fs::remove(dir.file("A.ASC"));
   } else {
@@ -524,6 +556,70 @@ void same_pair_as_new(const ScratchDir& dir) {
   }
 }
 
+// What the board's user, nobody, plants for a run as root: files, links
+// and folders of his own.
+void plant(const ScratchDir& dir, const std::string& name,
+           const std::string& bytes) {
+  write_file(dir.file(name), bytes);
+  ASSERT_EQ(::chown(dir.file(name).c_str(), kBoardUser, kBoardUser), 0);
+}
+void plant_link(const ScratchDir& dir, const std::string& name,
+                const std::string& target) {
+  fs::create_symlink(target, dir.file(name));
+  ASSERT_EQ(::lchown(dir.file(name).c_str(), kBoardUser, kBoardUser), 0);
+}
+void plant_folder(const ScratchDir& dir, const std::string& name) {
+  (void)dir.folder(name);
+  ASSERT_EQ(::chown(dir.file(name).c_str(), kBoardUser, kBoardUser), 0);
+}
+void give_folder(const ScratchDir& dir) {
+  ASSERT_EQ(::chown(dir.path().c_str(), kBoardUser, kBoardUser), 0);
+}
+
+// A file of root's that only root may read, in the scratch folder.
+const std::string kSecret = "Echolist\r\nE##/\r\n" + kEntry + "\r\n";
+void root_only_secret(const ScratchDir& dir) {
+  write_file(dir.file("SECRET"), kSecret);
+  ASSERT_EQ(::chmod(dir.file("SECRET").c_str(), 0600), 0);
+}
+
+// A record's line as the record keeps it: its word and, for a file, its
+// target and its name, each field ended by a NUL.
+std::string record_line(const std::string& word, const std::string& target,
+                        const std::string& file) {
+  std::string line = word + '\0';
+  if (!target.empty()) line += target + '\0' + file + '\0';
+  return line;
+}
+
+// Yesterday's pair, and a record by the board's user that would move his
+// own file over root's secret: a commit of well-formed lines.
+void forged_record_of_the_board_user(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  root_only_secret(dir);
+  plant(dir, ".SECRET.new-abcdef", "mine now");
+  plant(dir, ".A.ASC.commit",
+        record_line("new", dir.file("SECRET"), dir.file(".SECRET.new-abcdef")) +
+            record_line("commit", "", ""));
+}
+
+void expect_secret_kept(const ScratchDir& dir) {
+  EXPECT_TRUE(read_file(dir.file("SECRET")) == kSecret);
+  struct stat info = status_of(dir, "SECRET");
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Root's own record, naming a file that is no hidden file of the update,
+// without a decision: the file would be removed as a leftover.
+void record_naming_another_file(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  write_file(dir.file("KEEP"), "kept");
+  write_file(dir.file(".A.ASC.commit"),
+             record_line("new", dir.file("A.ANS"), dir.file("KEEP\x1b[2J")) +
+                 record_line("new", dir.file("A.ANS"), dir.file("KEEP")));
+}
+
 // A group that the board's user is given for the run.
 constexpr gid_t kBoardGroup = 4242;
 
@@ -559,7 +655,7 @@ void expect_pair_owned_by(const ScratchDir& dir, uid_t owner, gid_t group,
 void linked_from_folder(const ScratchDir& dir, const std::string& target,
                         const std::string& file) {
   old_stale_pair(dir);
-  fs::create_directory(dir.file("SUB"));
+  (void)dir.folder("SUB");
   write_file(file, kStaleAscii);
   fs::create_symlink(target, dir.file("SUB/A.ASC"));
 }
@@ -671,7 +767,8 @@ std::vector<UpdateCase> update_cases() {
       // reason, never with that of an error that did not happen.
       UpdateCase{"EcholistIsAFolder", make_subdirectory, small,
                  {"SUB", "A.ASC", "A.ANS"},
-                 2, kept("SUB: " + kIsAFolder),
+                 2, kept("SUB: is a folder; korvant-update reads its list "
+                         "from a regular file, or from its standard input"),
                  Holds::kOld, Holds::kOld,
                  {"A.ANS", "A.ASC", "LIST", "SUB"}},
       UpdateCase{"AnsiIsAFolder", make_subdirectory, small,
@@ -832,7 +929,8 @@ std::vector<UpdateCase> update_cases() {
                  2, kept("A.ASC: " + system_error_text(EACCES)),
                  Holds::kOld, Holds::kOld, kOldPair, Start::kAsBoardUser,
                  nullptr, true},
-      UpdateCase{"RootsLockDoesNotStopTheBoardUser", board_users_pair, small,
+      UpdateCase{"RootLeavesTheBoardUsersFolderToItsUser", board_users_pair,
+                 small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kRootThenBoardUser,
                  nullptr, true},
@@ -999,6 +1097,143 @@ std::vector<UpdateCase> update_cases() {
                  2, kept("A.ASC.lock: " + system_error_text(ENOLCK)),
                  Holds::kOld, Holds::kOld, kPair, Start::kLocksFail,
                  nullptr, false, can_trace},
+      // A run as root gives the board's user, nobody, nothing: what he
+      // plants in the folders, or a stranger puts in a list, cannot make
+      // it touch a file it was not named, read a file for him, or wait.
+      UpdateCase{"RecordThatOthersCanWriteIsRefused",
+                 forged_record_of_the_board_user, small,
+                 {"LIST", "A.ASC", "A.ANS"},
+                 2, kept(".A.ASC.commit: can be written by user 65534, so it "
+                         "is no record of an update: remove it, once no "
+                         "update is running, and run the update again"),
+                 Holds::kOld, Holds::kOld,
+                 {".A.ASC.commit", ".SECRET.new-abcdef", "A.ANS", "A.ASC",
+                  "A.ASC.lock", "LIST", "SECRET"},
+                 Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   expect_secret_kept(dir);
+                   EXPECT_FALSE(fs::exists(dir.file(".SECRET.lock")));
+                 }, true},
+      UpdateCase{"RecordOutsideItsRulesIsRefused", record_naming_another_file,
+                 small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept(".A.ASC.commit: names $DIR/KEEP\\x1b[2J, which is "
+                         "no hidden file of the update beside its target, so "
+                         "it is no record of an update: remove it, once no "
+                         "update is running, and run the update again"),
+                 Holds::kOld, Holds::kOld,
+                 {".A.ASC.commit", "A.ANS", "A.ASC", "A.ASC.lock", "KEEP",
+                  "LIST"}},
+      UpdateCase{"LinkInTheBoardUsersFolderIsNotFollowed",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   (void)dir.folder("ROOT");
+                   fs::remove(dir.file("A.ANS"));
+                   plant_link(dir, "A.ANS", dir.file("ROOT/profile.sh"));
+                   give_folder(dir);
+                 }, small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept("$DIR: can be written by user 65534, and "
+                         "korvant-update works only in folders that no one "
+                         "but root and its own user can write: run it as "
+                         "that user, or let no one else write the folder"),
+                 Holds::kOld, Holds::kNothing, {"A.ANS", "A.ASC", "LIST", "ROOT"},
+                 Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   EXPECT_TRUE(fs::is_empty(dir.file("ROOT")));
+                 }, true},
+      UpdateCase{"PageFolderOfTheBoardUserIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   plant_folder(dir, "WEB");
+                 }, small, {"--html", "WEB/P.HTM", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("$DIR/WEB: can be written by user 65534, and "
+                         "korvant-update works only in folders that no one "
+                         "but root and its own user can write: run it as "
+                         "that user, or let no one else write the folder"),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST", "WEB"},
+                 Start::kArguments,
+                 [](const ScratchDir& dir) {
+                   EXPECT_TRUE(fs::is_empty(dir.file("WEB")));
+                 }, true},
+      UpdateCase{"FolderThatEveryoneWritesIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   (void)dir.folder("WEB");
+                   fs::permissions(dir.file("WEB"), fs::perms::all);
+                 }, small, {"--html", "WEB/P.HTM", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("$DIR/WEB: can be written by everyone, and "
+                         "korvant-update works only in folders that no one "
+                         "but root and its own user can write: let no one "
+                         "else write the folder"),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST", "WEB"}},
+      UpdateCase{"ListLinkedToARootOnlyFileIsNotRead",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   root_only_secret(dir);
+                   plant_folder(dir, "IN");
+                   plant_link(dir, "IN/ECHOLIST.BBS", "../SECRET");
+                 }, small, {"IN/ECHOLIST.BBS", "A.ASC", "A.ANS"},
+                 2, kept("IN/ECHOLIST.BBS: lies behind a folder or link of "
+                         "user 65534 but belongs to user 0, and korvant-update "
+                         "reads such a list only when it is that user's own: "
+                         "let that user make the list"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "IN", "LIST", "SECRET"},
+                 Start::kArguments, expect_secret_kept, true},
+      UpdateCase{"BoardUsersOwnListIsRead",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   plant_folder(dir, "IN");
+                   plant(dir, "IN/ECHOLIST.BBS", kEcholist);
+                 }, small, {"IN/ECHOLIST.BBS", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "IN", "LIST"},
+                 Start::kArguments, nullptr, true},
+      UpdateCase{"FifoListIsRefusedAtOnce",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   ASSERT_EQ(::mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+                 }, small, {"FIFO", "A.ASC", "A.ANS"},
+                 2, kept("FIFO: is a FIFO; korvant-update reads its list from "
+                         "a regular file, or from its standard input"),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "FIFO", "LIST"},
+                 Start::kTimeLimited},
+      UpdateCase{"ListLinkedToADeviceIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   fs::create_symlink("/dev/zero", dir.file("ZERO"));
+                 }, small, {"ZERO", "A.ASC", "A.ANS"},
+                 2, kept("ZERO: is a device; korvant-update reads its list "
+                         "from a regular file, or from its standard input"),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST", "ZERO"},
+                 Start::kTimeLimited},
+      UpdateCase{"FifoAtTheLockIsRefusedAtOnce",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   ASSERT_EQ(::mkfifo(dir.file("A.ASC.lock").c_str(), 0644),
+                             0);
+                 }, small, {"--wait", "600", "LIST", "A.ASC", "A.ANS"},
+                 2, kept("A.ASC.lock: is not a regular file, and a lock must "
+                         "be one: remove it, and run the update again"),
+                 Holds::kOld, Holds::kOld, kPair, Start::kTimeLimited},
+      UpdateCase{"LinkAtALockIsRefused",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   root_only_secret(dir);
+                   fs::create_symlink("SECRET", dir.file(".A.ANS.lock"));
+                 }, small, {"LIST", "A.ASC", "A.ANS"},
+                 2, kept(".A.ANS.lock: is not a regular file, and a lock must "
+                         "be one: remove it, and run the update again"),
+                 Holds::kOld, Holds::kOld,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "LIST", "SECRET"},
+                 Start::kTimeLimited,
+                 [](const ScratchDir& dir) {
+                   expect_secret_kept(dir);
+                   EXPECT_TRUE(fs::is_symlink(dir.file(".A.ANS.lock")));
+                 }},
+      UpdateCase{"ControlsOfANameAreShown", old_stale_pair, small,
+                 {"LIST", "NO\x1b]0;PWNED\x07/A.ASC"},
+                 2, kept("NO\\x1b]0;PWNED\\x07/A.ASC.lock: " + kNoSuchFolder),
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"UnchangedListTouchesNothing", same_pair_as_new, small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kArguments,
@@ -1065,7 +1300,7 @@ TEST_F(ProgramTest, EachRenameIsFollowedByASyncOfItsFolder) {
     GTEST_SKIP() << "strace cannot watch the program's own calls here";
   }
   old_stale_pair(dir_);
-  fs::create_directory(dir_.file("WEB"));
+  (void)dir_.folder("WEB");
   ProgramRun result = run_in_shell(
       kTraced +
           "-o CALLS -e trace=rename,renameat,renameat2,openat,fsync "
@@ -1120,7 +1355,7 @@ TEST_F(ProgramTest, TwoJobsThatShareAPageTakeTurns) {
   write_file(dir_.file("LA"), kEcholist);
   write_file(dir_.file("LB"), other);
   for (const char* folder : {"www", "refA", "refB"}) {
-    fs::create_directory(system_path(dir_.file(folder)));
+    (void)dir_.folder(folder);
   }
   for (const char* job : {"A", "B"}) {
     std::string ref = std::string("ref") + job + "/";

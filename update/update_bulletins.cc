@@ -8,6 +8,7 @@
 #include "bulletin/fan_out_sink.h"
 #include "console/interrupts.h"
 #include "io/files.h"
+#include "update/folder_trust.h"
 #include "update/update_lock.h"
 #include "update/update_names.h"
 #include "update/update_outputs.h"
@@ -82,7 +83,7 @@ std::optional<UpdateResult> check_targets(
   std::vector<std::optional<UpdateResult>> unresolved;
   unresolved.reserve(targets.size());
   for (Target& target : targets) {
-    unresolved.push_back(resolve_target(files, target.named, target));
+    unresolved.push_back(resolve_target(files, target.named, target, true));
   }
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Target& target = targets[i];
@@ -154,11 +155,31 @@ ListSeen look_at_list(Disk& files, const std::string& path) {
   return seen;
 }
 
-// Opens the echolist; the refusal when it cannot be.
+// Opens the echolist at once, whatever stands at its name, and refuses
+// what the run must not read (refuse_borrowed_list()), or a file put in
+// the place of the one looked at. A pipe or device that is the run's own
+// standard input is opened again, to be waited on as korvant waits.
 std::optional<UpdateResult> open_list(Disk& files, const std::string& path,
                                       InputFile& list) {
-  if (list.open(path)) return std::nullopt;
-  return kept_system_failure(files, kCannotOpen, path, list.error());
+  FileStatus looked;
+  if (auto refused = refuse_borrowed_list(files, path, looked)) return refused;
+  if (!list.open_at_once(path)) {
+    return kept_system_failure(files, kCannotOpen, path, list.error());
+  }
+  std::optional<FileStatus> opened = list.status();
+  if (!opened)
+    return kept_system_failure(files, kCannotOpen, path, files.io_error());
+  if (auto refused = refuse_list_kind(files, path, *opened)) return refused;
+  if (opened->kind != FileKind::kRegular) {
+    if (list.open(path)) return std::nullopt;
+    return kept_system_failure(files, kCannotOpen, path, list.error());
+  }
+  if (looked.kind == FileKind::kRegular &&
+      !same_file(looked.identity, opened->identity)) {
+    return kept_failure(kCannotOpen, path,
+                        "was replaced while it was looked at");
+  }
+  return std::nullopt;
 }
 
 // What a run works with once it holds its locks.
@@ -252,7 +273,7 @@ UpdateResult replace(Night& night) {
   // Made before the staged files, and so removed after them: a file that
   // a run made is named in the record until it is gone.
   UpdateRecord record(files, record_name(targets[0].path),
-                      record_name(targets[0].named), targets[0].old);
+                      record_name(targets[0].named));
   UpdateRecord* named_in = targets.size() > 1 ? &record : nullptr;
   std::vector<std::unique_ptr<StagedFile>> staged;
   for (const Target& target : targets) {
@@ -298,18 +319,26 @@ std::optional<UpdateResult> lock_everything(
   }
   auto deadline = deadline_after(request.wait);
   std::string record = record_name(targets[0].path);
+  std::string named = record_name(targets[0].named);
   for (;;) {
     if (auto refused = locks.take(wanted, deadline, request.ascii)) {
       return refused;
     }
     // The record is read under the ASCII bulletin's lock, so it holds
     // still, but may name more files once the others were let go.
+    std::vector<std::string> more;
+    if (auto refused = record_targets(files, record, named, more)) {
+      return refused;
+    }
     bool all = true;
-    for (const std::string& named : record_targets(files, record)) {
-      if (!locks.holds(named)) {
-        wanted.push_back(LockedFile{named, named});
-        all = false;
+    for (const std::string& file : more) {
+      if (locks.holds(file)) continue;
+      // A lock is made beside each: only in a folder that is the run's.
+      if (auto refused = refuse_foreign_folder(files, folder_to_open(file))) {
+        return refused;
       }
+      wanted.push_back(LockedFile{file, file});
+      all = false;
     }
     if (all) return std::nullopt;
   }
@@ -321,14 +350,15 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
                               Disk& files) {
   UpdateReport report;
   ListSeen list = look_at_list(files, request.echolist);
-  InputFile echolist(files);
-  if (auto refused = open_list(files, request.echolist, echolist)) {
+  std::vector<Target> targets = named_targets(request);
+  // Refused before anything is made, the locks included; a folder that
+  // the run must not work in first, as what the sysop must change.
+  if (auto refused = check_targets(files, list.identity, nullptr, targets)) {
     report.result = *refused;
     return report;
   }
-  std::vector<Target> targets = named_targets(request);
-  // Refused before anything is made, the locks included.
-  if (auto refused = check_targets(files, list.identity, nullptr, targets)) {
+  InputFile echolist(files);
+  if (auto refused = open_list(files, request.echolist, echolist)) {
     report.result = *refused;
     return report;
   }
@@ -347,8 +377,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
       return report;
     }
   }
-  UpdateResult recovered =
-      recover(files, record_name(targets[0].path), targets);
+  UpdateResult recovered = recover(files, record_name(targets[0].path),
+                                   record_name(targets[0].named), targets);
   if (recovered.status != kSuccess) {
     report.result = recovered;
     return report;

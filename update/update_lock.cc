@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kLockPoll{100};
 
+constexpr const char* kNoLockWords =
+    "is not a regular file, and a lock must be one: remove it, and run the "
+    "update again";
+
 // One order for every run, whatever case it spells a name in.
 std::string order_key(const std::string& path) {
   std::string key = path;
@@ -41,11 +45,9 @@ void HeldLocks::let_go() {
   identities_.clear();
 }
 
-bool HeldLocks::held_already(const std::string& path) {
-  FileStatus lock;
-  if (files_.status(path, lock) != 0 || lock.kind == FileKind::kMissing) {
-    return false;
-  }
+bool HeldLocks::held_already(const std::string& path, FileStatus& lock) {
+  if (files_.status(path, lock) != 0) lock = FileStatus{};
+  if (lock.kind != FileKind::kRegular) return false;
   return std::any_of(
       identities_.begin(), identities_.end(),
       [&](const FileIdentity& held) { return same_file(held, lock.identity); });
@@ -75,19 +77,27 @@ std::optional<UpdateResult> HeldLocks::take(
       std::string path = first ? lock_name(file) : output_lock_name(file);
       // Two names of one folder (a bind mount, a folder that ignores case)
       // lead to one lock, which this run holds already.
-      if (held_already(path)) continue;
+      FileStatus lock;
+      if (held_already(path, lock)) continue;
+      std::string spelt =
+          first ? lock_name(locked.named) : output_lock_name(locked.named);
+      // Anything else at the name is refused at once, never waited on.
+      if (lock.kind != FileKind::kMissing && lock.kind != FileKind::kRegular) {
+        let_go();
+        return kept_failure(kCannotOpen, spelt, kNoLockWords);
+      }
       int error = files_.try_lock(path, handle, held);
       if (error != 0) {
         let_go();
-        std::string spelt =
-            first ? lock_name(locked.named) : output_lock_name(locked.named);
         return kept_system_failure(files_, kCannotOpen, spelt, error);
       }
       if (held) break;
       handles_.push_back(handle);
       held_files_.push_back(file);
-      FileStatus lock;
-      if (files_.status(path, lock) == 0) identities_.push_back(lock.identity);
+      // What was opened, not what the name may lead to by now.
+      if (files_.status(handle, lock) == 0) {
+        identities_.push_back(lock.identity);
+      }
     }
     if (!held) return std::nullopt;
     let_go();

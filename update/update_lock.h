@@ -54,7 +54,9 @@ class HeldLocks {
 
  private:
   void let_go();
-  bool held_already(const std::string& path);
+  // True when the lock file `path` is one that this run holds; `lock` is
+  // what stands there, kMissing for nothing that can be looked at.
+  bool held_already(const std::string& path, FileStatus& lock);
 
   Disk& files_;
   std::string ascii_;

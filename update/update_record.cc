@@ -99,14 +99,9 @@ RecordText parse_record(const std::string& bytes) {
   return text;
 }
 
-UpdateRecord::UpdateRecord(Disk& files, std::string path, std::string named,
-                           const FileStatus& owner)
+UpdateRecord::UpdateRecord(Disk& files, std::string path, std::string named)
     : files_(files), path_(std::move(path)), named_(std::move(named)) {
-  owner_.mode = 0644;
-  if (owner.kind == FileKind::kRegular) {
-    owner_.owner = owner.owner;
-    owner_.group = owner.group;
-  }
+  readable_.mode = 0644;
 }
 
 UpdateRecord::~UpdateRecord() {
@@ -124,7 +119,7 @@ int UpdateRecord::add(const RecordLine& line) {
     }
     made_ = true;
     slot_ = remove_on_interrupt(path_);
-    error = files_.take_owner_and_mode(handle_, owner_);
+    error = files_.take_owner_and_mode(handle_, readable_);
     if (error != 0) return error;
   }
   if (handle_ < 0) return files_.io_error();

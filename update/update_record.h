@@ -49,11 +49,10 @@ RecordText parse_record(const std::string& bytes);
 // make_lasting() says so.
 class UpdateRecord {
  public:
-  // The record `path`, owned by `owner`'s user where the run may give it
-  // away: the next run, perhaps the board's user after a crash of root's,
-  // must read it.
-  UpdateRecord(Disk& files, std::string path, std::string named,
-               const FileStatus& owner);
+  // The record `path`, the run's own and readable by everyone. It is
+  // never given to a bulletin's owner: a record that another user can
+  // write could send the next run, perhaps root's, to move any file.
+  UpdateRecord(Disk& files, std::string path, std::string named);
   // A record still standing is removed: the run ends with nothing to
   // finish.
   ~UpdateRecord();
@@ -76,7 +75,7 @@ class UpdateRecord {
   Disk& files_;
   std::string path_;
   std::string named_;
-  FileStatus owner_;
+  FileStatus readable_;
   FileHandle handle_ = -1;
   int slot_ = -1;
   bool made_ = false;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "console/interrupts.h"
+#include "update/folder_trust.h"
 #include "update/update_names.h"
 
 namespace korvant {
@@ -271,6 +272,75 @@ UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
                       "back; they are all back now"};
 }
 
+// Why the record's `lines` cannot be a record of this program's: the
+// first file that it names outside its rules, or empty.
+std::string outside_the_rules(const RecordText& lines) {
+  for (const RecordLine& line : lines.lines) {
+    if (line.file.empty()) continue;
+    SiblingKind kind =
+        line.step == RecordStep::kSaved ? SiblingKind::kOld : SiblingKind::kNew;
+    if (folder_part(line.file) != folder_part(line.target) ||
+        !is_sibling_name(name_part(line.file), line.target, kind)) {
+      return line.file;
+    }
+  }
+  return "";
+}
+
+// Who other than root and the run's user can write the record of
+// `status`; empty for no one.
+std::string record_writers(const FileStatus& status, const RunUser& run) {
+  if (run.user < 0) return "";
+  if (status.owner != 0 && status.owner != run.user) {
+    return "user " + std::to_string(status.owner);
+  }
+  if ((status.mode & 0022) != 0) return "others";
+  return "";
+}
+
+// Reads the record `record` into `lines`, with `found` when there is
+// one; refuses it as record_targets() says.
+std::optional<UpdateResult> read_record(Disk& files, const std::string& record,
+                                        const std::string& named,
+                                        RecordText& lines, bool& found) {
+  lines = RecordText{};
+  FileStatus status;
+  found = false;
+  if (int error = files.status(record, status)) {
+    return kept_system_failure(files, kCannotOpen, named, error);
+  }
+  if (status.kind == FileKind::kMissing) return std::nullopt;
+  const std::string kRemove =
+      ", so it is no record of an update: remove it, once no update is "
+      "running, and run the update again";
+  std::string writers = record_writers(status, files.run_user());
+  if (status.kind != FileKind::kRegular) {
+    return kept_failure(kCannotOpen, named, "is not a regular file" + kRemove);
+  }
+  if (!writers.empty() || status.links > 1) {
+    return kept_failure(
+        kCannotOpen, named,
+        "can be written by " +
+            (writers.empty() ? std::string("another name") : writers) +
+            kRemove);
+  }
+  std::string text;
+  if (int error = read_start(files, record, kRecordLimit, text)) {
+    return kept_system_failure(files, kCannotOpen, named, error);
+  }
+  lines = parse_record(text);
+  std::string outside = outside_the_rules(lines);
+  if (!outside.empty()) {
+    return kept_failure(kCannotOpen, named,
+                        "names " + outside +
+                            ", which is no hidden file of the update beside "
+                            "its target" +
+                            kRemove);
+  }
+  found = true;
+  return std::nullopt;
+}
+
 }  // namespace
 
 int read_start(Disk& files, const std::string& path, std::size_t limit,
@@ -301,7 +371,7 @@ UpdateResult kept_system_failure(Disk& files, int status,
 
 std::optional<UpdateResult> resolve_target(Disk& files,
                                            const std::string& named,
-                                           Target& target) {
+                                           Target& target, bool own_folders) {
   target.named = named;
   // From the root: the record of a commit names its files so, and a run
   // after a crash, started from anywhere, finds them.
@@ -309,6 +379,14 @@ std::optional<UpdateResult> resolve_target(Disk& files,
     return kept_system_failure(files, kCannotOpen, named, error);
   }
   for (int hop = 0; hop < kLinkHops; ++hop) {
+    // The folder is looked at before the name in it, which its writers
+    // could change.
+    if (own_folders) {
+      if (auto refused =
+              refuse_foreign_folder(files, folder_to_open(target.path))) {
+        return refused;
+      }
+    }
     int error = files.status(target.path, target.old);
     if (error != 0)
       return kept_system_failure(files, kCannotOpen, named, error);
@@ -660,25 +738,30 @@ UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
   return left.end(done);
 }
 
-std::vector<std::string> record_targets(Disk& files,
-                                        const std::string& record) {
-  std::string text;
-  if (read_start(files, record, kRecordLimit, text) != 0) return {};
-  return parse_record(text).targets();
+std::optional<UpdateResult> record_targets(Disk& files,
+                                           const std::string& record,
+                                           const std::string& named,
+                                           std::vector<std::string>& targets) {
+  targets.clear();
+  RecordText lines;
+  bool found = false;
+  if (auto refused = read_record(files, record, named, lines, found)) {
+    return refused;
+  }
+  targets = lines.targets();
+  return std::nullopt;
 }
 
 UpdateResult recover(Disk& files, const std::string& record,
+                     const std::string& named,
                      const std::vector<Target>& targets) {
   UpdateResult result;
-  FileStatus found;
-  int error = files.status(record, found);
-  if (error != 0) return kept_system_failure(files, kCannotOpen, record, error);
-  if (found.kind != FileKind::kMissing) {
-    std::string text;
-    error = read_start(files, record, kRecordLimit, text);
-    if (error != 0)
-      return kept_system_failure(files, kCannotOpen, record, error);
-    RecordText lines = parse_record(text);
+  RecordText lines;
+  bool found = false;
+  if (auto refused = read_record(files, record, named, lines, found)) {
+    return *refused;
+  }
+  if (found) {
     RecoveryMove move;
     move.files = &files;
     if (lines.decision() == RecordStep::kCommit) {
@@ -694,7 +777,7 @@ UpdateResult recover(Disk& files, const std::string& record,
     } else {
       result.message.clear();
     }
-    error = files.remove(record);
+    int error = files.remove(record);
     if (error != 0)
       return kept_system_failure(files, kCannotReadOrWrite, record, error);
     (void)files.sync_folder(folder_to_open(record));

@@ -50,10 +50,13 @@ struct Target {
 };
 
 // Follows the links from `named` to the file they lead to, which may not
-// exist yet. A refusal when the name cannot be followed.
+// exist yet. A refusal when the name cannot be followed, and with
+// `own_folders`, when a folder that it passes through or ends in can be
+// written by someone other than root and the run's user.
 std::optional<UpdateResult> resolve_target(Disk& files,
                                            const std::string& named,
-                                           Target& target);
+                                           Target& target,
+                                           bool own_folders = false);
 
 // Refuses a target that is no regular file, or cannot be written by this
 // run, and with `links`, one that has other names. The files that a crash
@@ -138,8 +141,15 @@ UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
                     UpdateRecord& record);
 
 // What the record `record` that a crash left names, to be locked before it
-// is dealt with; nothing where there is none or it cannot be read.
-std::vector<std::string> record_targets(Disk& files, const std::string& record);
+// is dealt with, into `targets`: nothing where there is none or it cannot
+// be read. A refusal, which names the record as `named`, when it is no
+// record that a run of this program wrote: one that a user other than
+// root and the run's own can write, or one that names anything but a
+// hidden file of this program beside its target, in the target's folder.
+std::optional<UpdateResult> record_targets(Disk& files,
+                                           const std::string& record,
+                                           const std::string& named,
+                                           std::vector<std::string>& targets);
 
 // Finishes what a crash cut off, as its record `record` tells: the renames
 // of a commit, or the putting back of a failed one; removes the files it
@@ -148,7 +158,9 @@ std::vector<std::string> record_targets(Disk& files, const std::string& record);
 // every file the record names and of every target, so none is in use. The
 // message says what was repaired; a status other than kSuccess means the
 // repair failed and the run must not go on.
+// The record is refused as record_targets() refuses it, touching nothing.
 UpdateResult recover(Disk& files, const std::string& record,
+                     const std::string& named,
                      const std::vector<Target>& targets);
 
 }  // namespace korvant

@@ -7,6 +7,14 @@
 #include "support/system_path.h"
 
 namespace korvant::test {
+namespace {
+
+constexpr std::filesystem::perms kFolderModes =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+    std::filesystem::perms::others_exec;
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
   std::random_device random;
@@ -17,11 +25,19 @@ ScratchDir::ScratchDir() {
     std::error_code error;
     // create_directory() is false for a name that is already taken.
     if (std::filesystem::create_directory(candidate, error)) {
+      std::filesystem::permissions(candidate, kFolderModes);
       path_ = utf8_path(candidate);
       return;
     }
   }
   throw std::runtime_error("cannot create a scratch directory");
+}
+
+std::string ScratchDir::folder(const std::string& name) const {
+  std::string made = file(name);
+  std::filesystem::create_directories(system_path(made));
+  std::filesystem::permissions(system_path(made), kFolderModes);
+  return made;
 }
 
 ScratchDir::~ScratchDir() {

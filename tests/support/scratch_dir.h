@@ -6,7 +6,10 @@
 
 namespace korvant::test {
 
-// A fresh directory that is removed with everything in it.
+// A fresh directory that is removed with everything in it. It and the
+// folders made in it are writable by their owner alone and open to
+// everyone else, whatever the umask: korvant-update works only in folders
+// that no one else can write.
 class ScratchDir {
  public:
   ScratchDir();
@@ -18,6 +21,8 @@ class ScratchDir {
   const std::string& path() const { return path_; }
   // `name` inside the directory.
   std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Makes the folder `name` inside the directory, as folder() does.
+  std::string folder(const std::string& name) const;
 
  private:
   std::string path_;
