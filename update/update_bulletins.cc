@@ -13,6 +13,9 @@
 #include "update/update_names.h"
 #include "update/update_outputs.h"
 #include "update/update_policy.h"
+#include "update/update_recovery.h"
+#include "update/update_target.h"
+#include "update/update_transaction.h"
 
 namespace korvant {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "io/disk.h"
-#include "update/update_transaction.h"
+#include "update/update_result.h"
 
 namespace korvant {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "io/byte_source.h"
-#include "update/update_transaction.h"
+#include "update/update_result.h"
 
 namespace korvant {
 

@@ -1,7 +1,7 @@
 // A new file beside a bulletin: compared with the old one as its bytes
 // come, and made only once they differ, whole.
 
-#include "update/update_transaction.h"
+#include "update/staged_file.h"
 
 #include <string>
 

@@ -1,0 +1,103 @@
+#include "update/update_target.h"
+
+#include <memory>
+
+#include "update/folder_trust.h"
+#include "update/update_names.h"
+
+namespace korvant {
+namespace {
+
+// More links in a row than this are a loop.
+constexpr int kLinkHops = 40;
+constexpr std::size_t kBlock = 1 << 16;
+
+struct KindWords {
+  FileKind kind;
+  const char* words;
+};
+
+// Why each kind of file is not replaced.
+constexpr KindWords kNotReplaced[] = {
+    {FileKind::kFolder, "is a folder"},
+    {FileKind::kDevice,
+     "is a device; korvant-update replaces regular files only, and korvant "
+     "writes to a device"},
+    {FileKind::kFifo, "is a FIFO; korvant-update replaces regular files only"},
+    {FileKind::kSocket,
+     "is a socket; korvant-update replaces regular files only"},
+    {FileKind::kOther,
+     "is not a regular file; korvant-update replaces regular files only"},
+};
+
+}  // namespace
+
+std::optional<UpdateResult> resolve_target(Disk& files,
+                                           const std::string& named,
+                                           Target& target, bool own_folders) {
+  target.named = named;
+  // From the root: the record of a commit names its files so, and a run
+  // after a crash, started from anywhere, finds them.
+  if (int error = files.full_path(named, target.path)) {
+    return kept_system_failure(files, kCannotOpen, named, error);
+  }
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    // The folder is looked at before the name in it, which its writers
+    // could change.
+    if (own_folders) {
+      if (auto refused =
+              refuse_foreign_folder(files, folder_to_open(target.path))) {
+        return refused;
+      }
+    }
+    int error = files.status(target.path, target.old);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, named, error);
+    if (target.old.kind != FileKind::kLink) return std::nullopt;
+    std::string link;
+    error = files.read_link(target.path, link);
+    if (error != 0)
+      return kept_system_failure(files, kCannotOpen, named, error);
+    target.path = resolve_link_target(target.path, link);
+  }
+  return kept_failure(kCannotOpen, named, "has too many links in a row");
+}
+
+std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
+                                                 const Target& target,
+                                                 bool links) {
+  const FileStatus& old = target.old;
+  if (old.kind == FileKind::kMissing) return std::nullopt;
+  for (const KindWords& kind : kNotReplaced) {
+    if (old.kind == kind.kind) {
+      return kept_failure(kCannotOpen, target.named, kind.words);
+    }
+  }
+  if (links && old.links > 1) {
+    return kept_failure(
+        kCannotOpen, target.named,
+        "has " + std::to_string(old.links) +
+            " hard links, and a new file in its place would leave the "
+            "others stale");
+  }
+  int error = files.probe_write(target.path);
+  if (error != 0)
+    return kept_system_failure(files, kCannotOpen, target.named, error);
+  return std::nullopt;
+}
+
+int read_start(Disk& files, const std::string& path, std::size_t limit,
+               std::string& text) {
+  FileHandle handle = -1;
+  int error = files.open_read(path, handle);
+  if (error != 0) return error;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  for (std::size_t got = 1; error == 0 && got > 0 && text.size() <= limit;) {
+    error = files.read(handle, block.get(), kBlock, got);
+    if (error == 0) text.append(block.get(), got);
+  }
+  (void)files.close(handle);
+  return error;
+}
+
+}  // namespace korvant

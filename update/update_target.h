@@ -1,0 +1,52 @@
+// A file that the update replaces, as the run finds it: followed to the
+// file its name leads to, and checked before anything is made.
+#ifndef KORVANT_UPDATE_UPDATE_TARGET_H_
+#define KORVANT_UPDATE_UPDATE_TARGET_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "io/disk.h"
+#include "update/update_result.h"
+
+namespace korvant {
+
+struct ExtraOutput;
+
+// One file that the update replaces.
+struct Target {
+  std::string role;   // what it is, as "the ASCII bulletin"
+  std::string named;  // as the command line names it
+  std::string path;   // the file itself, links followed
+  FileStatus old;     // what stands there now
+  // The row of the table of outputs that says what it holds; none for
+  // the two bulletins.
+  const ExtraOutput* output = nullptr;
+};
+
+// Follows the links from `named` to the file they lead to, which may not
+// exist yet. A refusal when the name cannot be followed, and with
+// `own_folders`, when a folder that it passes through or ends in can be
+// written by someone other than root and the run's user.
+std::optional<UpdateResult> resolve_target(Disk& files,
+                                           const std::string& named,
+                                           Target& target,
+                                           bool own_folders = false);
+
+// Refuses a target that is no regular file, or cannot be written by this
+// run, and with `links`, one that has other names. The files that a crash
+// left are other names until the next run has dealt with them.
+std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
+                                                 const Target& target,
+                                                 bool links);
+
+// Reads the file at `path` into `text`, to its end or, a block at a time,
+// until it holds more than `limit` bytes: 0, or the error of the open or
+// of the read that failed, after what came before it.
+int read_start(Disk& files, const std::string& path, std::size_t limit,
+               std::string& text);
+
+}  // namespace korvant
+
+#endif  // KORVANT_UPDATE_UPDATE_TARGET_H_
