@@ -8,6 +8,7 @@
 #include "bulletin/line_kind.h"
 #include "bulletin/progress.h"
 #include "bulletin/sgr.h"
+#include "bulletin/shown_controls.h"
 
 namespace korvant {
 namespace {
@@ -19,8 +20,11 @@ void copy_line(BulletinPair& pair, const LinePiece& line,
 }
 
 // An LF is never one of the bytes that classify a line, so the piece's
-// bytes before it tell its kind. True for an entry.
-bool write_body_line(BulletinPair& pair, const LinePiece& line) {
+// bytes before it tell its kind. True for an entry. A control byte that a
+// terminal would act on is shown as a sign in both bulletins.
+bool write_body_line(BulletinPair& pair, const LinePiece& piece) {
+  ShownPiece shown;
+  const LinePiece& line = shown.of(piece);
   switch (classify_line(line.text())) {
     case LineKind::kEntry:
       write_entry_line(pair, line);

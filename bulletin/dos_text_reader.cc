@@ -97,7 +97,7 @@ ReadOutcome DosTextReader::read_split_line(LinePiece& piece) {
 // CR; such a line is handed out where it lies, without a copy. The window
 // check also leaves LinePiece::kReadable bytes readable at its start.
 // Nearly every one ends within its first kScanWindow bytes, with no other
-// control byte before its end: one test of "0x1A or below" finds that.
+// control byte before its end: one test of "0x1C or below" finds that.
 bool DosTextReader::read_plain_line(LinePiece& piece) {
   if (end_ - next_ < kLineWindow) return false;
   const char* start = chunk_.get() + next_;
@@ -105,7 +105,7 @@ bool DosTextReader::read_plain_line(LinePiece& piece) {
   if (end < kScanWindow) {
     std::size_t ending = plain_line_ending(start, end);
     if (ending != 0) {
-      piece = LinePiece{start, end, true};
+      piece = LinePiece{start, end, true, true};
       consume(end + ending);
       return true;
     }

@@ -32,8 +32,8 @@ class DosTextReader {
   // a read error, the bytes of a line already read come first, as a last
   // line without LF, and kError follows.
   ReadOutcome read_line(LinePiece& piece);
-  // The first byte of 0x1A or below in the kScanWindow bytes at `start`,
-  // by the reader's own scan (see find_control_portable).
+  // The first byte of 0x1C or below (ESC among them) in the kScanWindow
+  // bytes at `start`, by the reader's own scan (see find_control_portable).
   std::size_t find_control(const char* start) const {
 #if KORVANT_SSE2_LINE_SCAN
     if (sse2_) return find_control_sse2(start);

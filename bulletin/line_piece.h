@@ -21,6 +21,9 @@ struct LinePiece {
   const char* data = nullptr;  // the piece's first byte
   std::size_t size = 0;        // bytes before the LF
   bool lf = false;             // the piece ends with its line's LF
+  // The reader's scan found no control byte before the LF: no byte of
+  // 0x1C or below, ESC among them.
+  bool plain = false;
 
   // The piece's bytes before the LF.
   std::string_view text() const { return std::string_view(data, size); }

@@ -46,12 +46,15 @@ static_assert(kScanWindow <= kLineWindow);
 
 namespace line_scan {
 
-// Per byte of `word`, the top bit set when the byte is above 0x1A. Adding
-// 0x65 lifts every byte from 0x1B up past 0x80; a byte from 0x9B up
-// carries into the next, which changes the next one's top bit only when
-// that byte is 0x1A itself, and the reader's chunk never holds 0x1A.
+// The lift that takes every byte from 0x1D up past 0x80: 0x80 - 0x1D.
+constexpr std::uint64_t kLift = 0x6363636363636363u;
+
+// Per byte of `word`, the top bit set when the byte is above 0x1C. The
+// lift flags 0x1C (FS) along with ESC and the bytes below it, for a byte
+// from 0x9D up carries into the next, which changes the next one's top
+// bit only when that byte is 0x1C itself: FS is text to every path, so a
+// line holding it may go either way, and no control byte goes unseen.
 inline std::uint64_t above_control(std::uint64_t word) {
-  constexpr std::uint64_t kLift = 0x6565656565656565u;  // 0x80 - 0x1B
   return (word + kLift) | word;
 }
 
@@ -61,7 +64,7 @@ inline std::uint64_t word_at(const char* at) {
   return word;
 }
 
-// Per byte of `word`, the top bit set when the byte is below 0x1A.
+// Per byte of `word`, the top bit set when the byte is 0x1C or below.
 inline std::uint64_t control_flags(std::uint64_t word) {
   constexpr std::uint64_t kTop = 0x8080808080808080u;
   return ~above_control(word) & kTop;
@@ -76,24 +79,23 @@ inline std::size_t first_flagged(std::uint64_t flags, const char* at) {
 #else
   (void)flags;
   std::size_t i = 0;
-  while (static_cast<unsigned char>(at[i]) > 0x1A) ++i;
+  while (static_cast<unsigned char>(at[i]) > 0x1C) ++i;
   return i;
 #endif
 }
 
 }  // namespace line_scan
 
-// Finds the first byte below 0x1A (CR, LF, and the rarer control bytes
-// together) in the kScanWindow bytes at `start`, which hold no 0x1A,
-// eight at a time: its position, or kScanWindow or more when there is none
-// there. kLineWindow bytes at `start` may be read.
+// Finds the first byte of 0x1C or below (CR, LF, ESC and the rarer control
+// bytes together, and FS, as above_control() says) in the kScanWindow
+// bytes at `start`, eight at a time: its position, or kScanWindow or more
+// when there is none there. kLineWindow bytes at `start` may be read.
 inline std::size_t find_control_portable(const char* start) {
   using namespace line_scan;
   constexpr std::uint64_t kTop = 0x8080808080808080u;
-  constexpr std::uint64_t kLift = 0x6565656565656565u;  // as above_control's
   constexpr std::size_t kLast = kScanWindow - 8;
   // Most lines end in the last word: the others are looked at together,
-  // by the lift alone, which also flags every byte from 0x9B up. A line
+  // by the lift alone, which also flags every byte from 0x9D up. A line
   // with a flagged byte there (a control byte, or a rule's 0xC4) is looked
   // at again word by word, as far as may be read: a flagged byte need not
   // be a control byte.
@@ -132,7 +134,7 @@ using LineEndFinder = std::size_t (*)(const char* start);
 // the first 64 shows at once whether any of them is a control byte; only
 // then are they looked at one block at a time.
 inline std::size_t find_control_sse2(const char* start) {
-  const __m128i limit = _mm_set1_epi8(0x1A);
+  const __m128i limit = _mm_set1_epi8(0x1C);
   auto block = [start](std::size_t i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + 16 * i));
   };

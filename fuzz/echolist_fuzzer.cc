@@ -2,6 +2,7 @@
 // in-memory bulletins, and checks what must hold for every input.
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "bulletin/bulletin_templates.h"
 #include "bulletin/conversion.h"
 #include "bulletin/html_page.h"
+#include "bulletin/shown_controls.h"
 #include "bulletin/utf8_sink.h"
 #include "console/console.h"
 #include "support/bytes.h"
@@ -49,12 +51,6 @@ bool every_lf_has_its_cr(std::string_view text) {
   return true;
 }
 
-std::size_t count(std::string_view text, char byte) {
-  std::size_t n = 0;
-  for (char c : text) n += c == byte ? 1 : 0;
-  return n;
-}
-
 void check_bulletin(const std::string& bulletin, const std::string& header,
                     const std::string& closing) {
   if (!starts_with(bulletin, header)) fail("bulletin starts with its header");
@@ -89,6 +85,37 @@ std::string run_through(korvant::ByteSink& filter,
   return target.bytes;
 }
 
+// True when `text` holds a byte of kShownControls, ESC among them.
+bool holds_a_shown_control(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char byte) {
+    return korvant::is_shown_control(static_cast<unsigned char>(byte));
+  });
+}
+
+// True when each ESC of `bulletin` begins a colour sequence, ESC [, digits
+// and semicolons, m, as the bulletin's own are, and no other shown
+// control is there.
+bool only_own_sequences(std::string_view bulletin) {
+  for (std::size_t at = 0; at < bulletin.size(); ++at) {
+    auto byte = static_cast<unsigned char>(bulletin[at]);
+    if (byte != 0x1B) {
+      if (korvant::is_shown_control(byte)) return false;
+      continue;
+    }
+    std::size_t end = at + 1;
+    if (end >= bulletin.size() || bulletin[end] != '[') return false;
+    ++end;
+    while (end < bulletin.size() &&
+           (std::isdigit(static_cast<unsigned char>(bulletin[end])) != 0 ||
+            bulletin[end] == ';')) {
+      ++end;
+    }
+    if (end >= bulletin.size() || bulletin[end] != 'm') return false;
+    at = end;
+  }
+  return true;
+}
+
 // The UTF-8 bulletins and the page of one conversion's bulletins.
 void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
   for (const std::string* bulletin : {&ascii, &ansi}) {
@@ -104,6 +131,7 @@ void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
   korvant::HtmlPageSink page(target);
   std::string html = run_through(page, target, ansi);
   if (!is_utf8(html)) fail("the page is UTF-8");
+  if (html.find('\x1B') != std::string::npos) fail("the page holds no ESC");
   std::size_t open = html.find("<pre>");
   std::size_t close = html.find("</pre>");
   if (open == std::string::npos || close != html.rfind("</pre>") ||
@@ -173,8 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       "\n\x1B[1;34m" + std::string(79, '\xC4') + "\x1B[0m\n");
   check_bulletin(bulletins.ascii.bytes, ascii_header, ascii_closing);
   check_bulletin(bulletins.ansi.bytes, ansi_header, ansi_closing);
-  if (count(bulletins.ascii.bytes, '\x1B') > count(input, '\x1B')) {
-    fail("the ASCII bulletin holds an ESC the input did not bring");
+  if (holds_a_shown_control(bulletins.ascii.bytes)) {
+    fail("the ASCII bulletin holds no ESC, nor any control that is shown");
+  }
+  if (!only_own_sequences(bulletins.ansi.bytes)) {
+    fail(
+        "the ANSI bulletin's only ESCs begin its own colour sequences, and "
+        "it holds no other control that is shown");
   }
   if (reader.position() > size) fail("read past the end");
   // Fewer bytes a read than a line window: every line goes the careful

@@ -229,7 +229,8 @@ TEST(ConversionFailureTest, StopsSoonWhenNoBulletinIsLeft) {
 // one at a time. Both must give the same bytes. Each shape sits at the
 // edges of that fast path: a line ending at byte 79, 80 or 81, a CR, tab
 // or 0x1A inside the window, a byte that carries in an 8-byte scan just
-// before the 0x1A, an entry shorter than its fixed columns.
+// before the 0x1A or an ESC, an ESC, which the careful path shows as a
+// sign, an entry shorter than its fixed columns.
 const std::string kShapes[] = {
     kEntry,
     kEntry.substr(0, 79),
@@ -252,6 +253,9 @@ const std::string kShapes[] = {
     std::string(78, '\xFF'),
     std::string(200, 'E'),
     "E01/" + std::string(150, '\x9B'),
+    "Text \x1B[2J",
+    std::string(72, 'a') + "\xC4\x1B" + "x",
+    kEntry.substr(0, 20) + "\x1B" + kEntry.substr(21),
 };
 
 // An echolist of random shapes, `lead` bytes of preamble putting the

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bulletin/cp437.h"
 #include "bulletin/sgr.h"
+#include "bulletin/shown_controls.h"
 #include "support/file_bytes.h"
 #include "update/update_bulletins.h"
 #include "update/update_status.h"
@@ -312,6 +314,42 @@ TEST(DocsTest, EveryColourTheDocsNameIsTheBulletins) {
                   ", and every other line in " + colour_words(sgr::kTextLine)),
       std::string::npos)
       << "the README's rule and text lines";
+}
+
+// docs/format.md's table of control bytes is the one that the conversion
+// keeps: each byte that it says is shown is one of kShownControls, by the
+// same name, and the UTF-8 files' character of each row is the chart's.
+TEST(DocsTest, TheTableOfControlBytesIsTheConversions) {
+  const std::string format = source_file("docs/format.md");
+  int rows = 0;
+  std::istringstream lines(format);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| 0x", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(2));
+    for (std::string cell; std::getline(row, cell, '|');) {
+      cells.push_back(cell.substr(0, cell.find_last_not_of(' ') + 1));
+      if (!cells.back().empty() && cells.back()[0] == ' ') {
+        cells.back().erase(0, 1);
+      }
+    }
+    ASSERT_GE(cells.size(), 4u) << line;
+    SCOPED_TRACE(line);
+    ++rows;
+    auto byte = static_cast<unsigned char>(std::stoi(cells[0], nullptr, 16));
+    bool shown = cells[2] == "0xFE, shown";
+    EXPECT_EQ(shown, is_shown_control(byte));
+    for (const ShownControl& control : kShownControls) {
+      if (control.byte == byte) {
+        EXPECT_EQ(cells[1], control.name);
+      }
+    }
+    if (cells[3].rfind("U+", 0) != 0) continue;
+    unsigned char in_bulletin = shown ? kShownControlSign : byte;
+    EXPECT_EQ(std::stoul(cells[3].substr(2, 4), nullptr, 16),
+              static_cast<unsigned long>(cp437_character(in_bulletin)));
+  }
+  EXPECT_EQ(rows, 33) << "a row for each C0 byte and DEL";
 }
 
 }  // namespace
