@@ -173,15 +173,16 @@ ProgramRun run_with_quit_reader(const std::vector<std::string>& argv,
     close(gone[1]);
     return run;
   }
-  for (int end : {gone[0], gone[1], errors[0], errors[1]}) kept_here(end);
+  for (int end : {gone[1], errors[0], errors[1]}) kept_here(end);
+  // The reader is gone before the program starts, not some time after: a
+  // write it made first would otherwise find room in the pipe.
+  close(gone[0]);
   int null = kept_here(open("/dev/null", O_RDWR));
   pid_t pid = -1;
   if (null >= 0) {
     pid = stream == 1 ? spawn(argv, directory, null, gone[1], errors[1])
                       : spawn(argv, directory, null, null, gone[1]);
   }
-  // With both ends closed here, nobody is left to read.
-  close(gone[0]);
   close(gone[1]);
   close(errors[1]);
   if (null >= 0) close(null);
