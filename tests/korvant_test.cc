@@ -256,13 +256,22 @@ TEST_F(ProgramTest, AClosedStreamWithoutDevNullStaysClosed) {
        "korvant-update: standard output: cannot write\n"},
       {"korvant /LIST /A.ASC 2>&-", 0, ""},
   };
+  // chroot lives in /usr/sbin, which a user's PATH may lack: it is named
+  // in full, and whether it and a user namespace can be had is asked
+  // first, for an exec that fails has no status of its own to give.
+  const std::string chroot = "/usr/sbin/chroot";
+  if (!fs::exists(chroot)) GTEST_SKIP() << "no " << chroot << " here";
+  if (run_program({"/bin/sh", "-c", "exec unshare -r " + chroot + " / true"},
+                  dir_.path())
+          .status != 0) {
+    GTEST_SKIP() << "no user namespace here";
+  }
   for (const Closed& run : runs) {
     SCOPED_TRACE(run.shell);
     ProgramRun result = run_program(
         {"/bin/sh", "-c",
-         "cd ROOT && exec unshare -r chroot . /" + run.shell + " || exit 77"},
+         "cd ROOT && exec unshare -r " + chroot + " . /" + run.shell},
         dir_.path());
-    if (result.status == 77) GTEST_SKIP() << "no user namespace here";
     EXPECT_EQ(result.status, run.status);
     EXPECT_EQ(visible(result.err), visible(run.err));
   }
