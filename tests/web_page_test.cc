@@ -147,23 +147,46 @@ std::string without_cr(std::string text) {
 
 // The browser keeps its settings and caches in its own scratch folder:
 // the home of the user who runs the tests stays as it was.
+// Nor the system's temporary folder, where Chromium would leave folders
+// of its own (org.chromium.Chromium.*) behind.
 TEST_F(ProgramTest, TheBrowserLeavesTheHomeFolderAlone) {
   ScratchDir home;
+  ScratchDir temporary;
   const char* real = std::getenv("HOME");
   const std::string kept = real != nullptr ? real : "";
+  const char* real_temporary = std::getenv("TMPDIR");
+  const std::optional<std::string> kept_temporary =
+      real_temporary != nullptr ? std::optional<std::string>(real_temporary)
+                                : std::nullopt;
+  auto put_back = [&] {
+    ::setenv("HOME", kept.c_str(), 1);
+    if (kept_temporary) {
+      ::setenv("TMPDIR", kept_temporary->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  };
   ::setenv("HOME", home.path().c_str(), 1);
+  ::setenv("TMPDIR", temporary.path().c_str(), 1);
   {
     Browser browser;
     if (!browser.trouble().empty()) {
-      ::setenv("HOME", kept.c_str(), 1);
+      put_back();
       GTEST_SKIP() << browser.trouble();
     }
     write_file(dir_.file("PAGE.HTM"), "<!DOCTYPE html><title>t</title>");
     EXPECT_TRUE(browser.load(dir_.file("PAGE.HTM"))) << browser.trouble();
   }
-  ::setenv("HOME", kept.c_str(), 1);
+  put_back();
   EXPECT_TRUE(std::filesystem::is_empty(home.path()))
       << "the browser wrote into the home folder";
+  // The browsers' one profile, a scratch folder of the test program's own,
+  // may stand there until the program ends.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(temporary.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("korvant-test-", 0), 0u)
+        << "the browser left " << entry.path() << " in the temporary folder";
+  }
 }
 
 // A host site's page with rules of its own for what the fragment also

@@ -135,15 +135,19 @@ Browser::Browser() {
   // home in the profile, so that the tests leave nothing outside their
   // scratch folders. Its sandbox cannot start as root, and is kept for
   // everyone else.
+  // Its temporary folders (org.chromium.Chromium.*), which it leaves
+  // behind, go in the profile too.
   const std::string home = profile().file("home");
+  const std::string temporary = profile().file("tmp");
   (void)::mkdir(home.c_str(), 0700);
+  (void)::mkdir(temporary.c_str(), 0700);
   std::vector<std::string> environment = {
       "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
       "XDG_CACHE_HOME=" + home + "/.cache",
-      "XDG_DATA_HOME=" + home + "/.local/share"};
+      "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + temporary};
   for (char** variable = environ; *variable != nullptr; ++variable) {
     std::string name(*variable, std::strcspn(*variable, "="));
-    if (name != "HOME" && name.rfind("XDG_", 0) != 0) {
+    if (name != "HOME" && name != "TMPDIR" && name.rfind("XDG_", 0) != 0) {
       environment.emplace_back(*variable);
     }
   }
