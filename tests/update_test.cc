@@ -610,6 +610,20 @@ void expect_secret_kept(const ScratchDir& dir) {
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+// A run killed once its record named its second new file, which spelt the
+// folder through the link LINK and "./": the next run spells it plainly.
+void cut_off_through_a_link(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  fs::create_directory_symlink(".", dir.file("LINK"));
+  const std::string folder = dir.file("LINK/./");
+  write_file(dir.file(".A.ASC.new-aaaaaa"), "cut");
+  write_file(dir.file(".A.ANS.new-bbbbbb"), "cut");
+  write_file(
+      dir.file(".A.ASC.commit"),
+      record_line("new", folder + "A.ASC", folder + ".A.ASC.new-aaaaaa") +
+          record_line("new", folder + "A.ANS", folder + ".A.ANS.new-bbbbbb"));
+}
+
 // Root's own record, naming a file that is no hidden file of the update,
 // without a decision: the file would be removed as a leftover.
 void record_naming_another_file(const ScratchDir& dir) {
@@ -1234,6 +1248,17 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "NO\x1b]0;PWNED\x07/A.ASC"},
                  2, kept("NO\\x1b]0;PWNED\\x07/A.ASC.lock: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kOldPair},
+      // A record that spells the folder another way holds the locks of the
+      // same files: the run takes them once, and ends.
+      UpdateCase{"RecordSpeltAnotherWayIsFinished", cut_off_through_a_link,
+                 small, {"--wait", "1", "LIST", "./A.ASC", "A.ANS"}, 0, "",
+                 Holds::kNew, Holds::kNew,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "LINK", "LIST"},
+                 Start::kTimeLimited,
+                 [](const ScratchDir& dir) {
+                   EXPECT_FALSE(fs::exists(dir.file(".A.ASC.lock")))
+                       << "the ASCII bulletin was locked as another file";
+                 }},
       UpdateCase{"UnchangedListTouchesNothing", same_pair_as_new, small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kArguments,

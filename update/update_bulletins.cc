@@ -310,6 +310,15 @@ UpdateResult replace(Night& night) {
   return result;
 }
 
+// True when `path` is one of `targets`, however each spells its folder.
+bool is_a_target(Disk& files, const std::string& path,
+                 const std::vector<Target>& targets) {
+  return std::any_of(targets.begin(), targets.end(), [&](const Target& target) {
+    return name_part(target.path) == name_part(path) &&
+           same_folder(files, target.path, path);
+  });
+}
+
 // Takes the lock of every target and of every file that the record of a
 // crashed run names, which a run with fewer outputs would not name.
 std::optional<UpdateResult> lock_everything(
@@ -335,7 +344,15 @@ std::optional<UpdateResult> lock_everything(
     }
     bool all = true;
     for (const std::string& file : more) {
-      if (locks.holds(file)) continue;
+      // One of this run's own files, spelt another way, is locked already,
+      // by its own lock: the ASCII bulletin's is not a hidden one. A file
+      // asked for once is not asked for again, so the rounds end.
+      if (locks.holds(file) || is_a_target(files, file, targets) ||
+          std::any_of(
+              wanted.begin(), wanted.end(),
+              [&](const LockedFile& asked) { return asked.path == file; })) {
+        continue;
+      }
       // A lock is made beside each: only in a folder that is the run's.
       if (auto refused = refuse_foreign_folder(files, folder_to_open(file))) {
         return refused;

@@ -42,6 +42,7 @@ void HeldLocks::let_go() {
   for (FileHandle handle : handles_) (void)files_.close(handle);
   handles_.clear();
   held_files_.clear();
+  aliases_.clear();
   identities_.clear();
 }
 
@@ -78,7 +79,12 @@ std::optional<UpdateResult> HeldLocks::take(
       // Two names of one folder (a bind mount, a folder that ignores case)
       // lead to one lock, which this run holds already.
       FileStatus lock;
-      if (held_already(path, lock)) continue;
+      if (held_already(path, lock)) {
+        // Held under this spelling too: a run that asks again (a record
+        // that spells the folder another way) then finds it held.
+        aliases_.push_back(file);
+        continue;
+      }
       std::string spelt =
           first ? lock_name(locked.named) : output_lock_name(locked.named);
       // Anything else at the name is refused at once, never waited on.
@@ -111,7 +117,8 @@ std::optional<UpdateResult> HeldLocks::take(
 
 bool HeldLocks::holds(const std::string& file) const {
   return std::find(held_files_.begin(), held_files_.end(), file) !=
-         held_files_.end();
+             held_files_.end() ||
+         std::find(aliases_.begin(), aliases_.end(), file) != aliases_.end();
 }
 
 }  // namespace korvant

@@ -45,7 +45,8 @@ class HeldLocks {
       std::vector<LockedFile> files,
       std::chrono::steady_clock::time_point deadline,
       const std::string& bulletin);
-  // True when the lock of `file` is held.
+  // True when the lock of `file` is held, under this spelling or, once
+  // take() has met it, another.
   bool holds(const std::string& file) const;
   // The files whose locks are held.
   const std::vector<std::string>& files() const { return held_files_; }
@@ -61,6 +62,8 @@ class HeldLocks {
   Disk& files_;
   std::string ascii_;
   std::vector<std::string> held_files_;
+  // Other spellings of files whose locks are held.
+  std::vector<std::string> aliases_;
   std::vector<FileHandle> handles_;
   std::vector<FileIdentity> identities_;
 };
