@@ -46,6 +46,19 @@ TEST(UpdateCommandLineTest, TakesOptionsAndPathsApart) {
       {{"--html", "L", "A"}, "an echolist and an ASCII bulletin must be named"},
       {{"L", "A", "--html"}, "--html needs a file"},
       {{"--forced", "L", "A"}, "unknown option --forced"},
+      {{"--help", "x"}, "--help stands alone on the line"},
+      {{"L", "A", "--version"}, "--version stands alone on the line"},
+      {{"--html", "a", "--html", "b", "L", "A"}, "--html is given twice"},
+      {{"--html=a", "--html-fragment", "b", "--html=b", "L", "A"},
+       "--html is given twice"},
+      {{"--wait", "1", "--wait=2", "L", "A"}, "--wait is given twice"},
+      {{"--force", "L", "--force", "A"}, "--force is given twice"},
+      {{"--utf8", "a", "--utf8-ansi", "b", "L", "A"},
+       "",
+       "L",
+       "A",
+       false,
+       seconds(600)},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -1,5 +1,7 @@
 #include "update/update_command_line.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <optional>
 #include <string>
@@ -161,13 +163,28 @@ std::optional<std::string_view> option_value(std::string_view name, int argc,
   return std::string_view(argv[++i]);
 }
 
+// The words for an option given a second time: only one of its values
+// could count, and a line that says two things is wrong.
+std::string given_twice(std::string_view option) {
+  return std::string(option) + " is given twice";
+}
+
 }  // namespace
 
 // Options come before the paths, or among them; "--" ends them.
 ParsedLine parse_update_command_line(int argc, const char* const* argv) {
   ParsedLine line;
   std::vector<std::string> paths;
+  std::vector<std::string_view> given;
   bool options = true;
+  auto once = [&](std::string_view option) {
+    if (std::find(given.begin(), given.end(), option) != given.end()) {
+      line.error = given_twice(option);
+      return false;
+    }
+    given.push_back(option);
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     bool missing = false;
@@ -180,6 +197,7 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
           line.error = std::string(option.option) + " needs a file";
           return line;
         }
+        if (!once(option.option)) return line;
         line.request.*option.file = std::string(*value);
         taken = true;
         break;
@@ -190,6 +208,7 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
           line.error = "--wait needs a whole number of seconds";
           return line;
         }
+        if (!once("--wait")) return line;
         continue;
       }
     }
@@ -200,7 +219,11 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
     } else if (options && argc == 2 && word == "--version") {
       line.information = std::string(kVersionText);
     } else if (options && word == "--force") {
+      if (!once(word)) return line;
       line.request.force = true;
+    } else if (options && (word == "--help" || word == "--version")) {
+      line.error = std::string(word) + " stands alone on the line";
+      return line;
     } else if (options && word.size() > 1 && word[0] == '-') {
       line.error = "unknown option " + std::string(word);
       return line;
