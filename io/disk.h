@@ -101,6 +101,10 @@ class Disk {
   // Opens `path` for writing and closes it again, changing nothing: the
   // test of whether the run may write the file.
   virtual int probe_write(const std::string& path) = 0;
+  // Tells whether the run may make and remove names in `folder`, changing
+  // nothing: 0, or why not (a folder of another user's, a read-only
+  // disk). Where the system cannot tell beforehand (Windows), 0.
+  virtual int probe_folder(const std::string& folder) = 0;
   // Creates `path`, which must not exist yet, for writing.
   virtual int create(const std::string& path, FileHandle& handle) = 0;
   // Reads up to `capacity` bytes; `got` 0 at the end.

@@ -186,6 +186,12 @@ class PosixDisk : public Disk {
     return error;
   }
 
+  // With the run's effective rights, as its calls will have.
+  int probe_folder(const std::string& folder) override {
+    return result_of(
+        ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS));
+  }
+
   int open_write(const std::string& path, FileHandle& handle,
                  bool& created) override {
     int error = create(path, handle);

@@ -160,6 +160,10 @@ class WindowsDisk : public Disk {
 
   // A bulletin or page that the BBS or the web server has open is waited
   // for, as its rename is.
+  // A folder's rights on Windows are its ACL's, which only the call that
+  // makes a name there can weigh.
+  int probe_folder(const std::string&) override { return 0; }
+
   int probe_write(const std::string& path) override {
     for (int attempt = 1;; ++attempt) {
       FileHandle handle = -1;

@@ -769,6 +769,9 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "./A.ASC"},
                  2, kept("./A.ASC: is the ASCII bulletin under another name"),
                  Holds::kOld, Holds::kOld, kOldPair},
+      // The folder is named before anything is made, not the first file
+      // that the run would make there; Windows can tell only then.
+#ifdef _WIN32
       UpdateCase{"AsciiFolderMissing", old_stale_pair, small,
                  {"LIST", "NO/A.ASC", "A.ANS"},
                  2, kept("NO/A.ASC.lock: " + kNoSuchFolder),
@@ -777,6 +780,28 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "NO/A.ANS"},
                  2, kept("NO/.A.ANS.lock: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kPair},
+#else
+      UpdateCase{"AsciiFolderMissing", old_stale_pair, small,
+                 {"LIST", "NO/A.ASC", "A.ANS"},
+                 2, kept("NO: " + kNoSuchFolder),
+                 Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"AnsiFolderMissing", old_stale_pair, small,
+                 {"LIST", "A.ASC", "NO/A.ANS"},
+                 2, kept("NO: " + kNoSuchFolder),
+                 Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"FolderThatCannotBeWrittenIsNamed",
+                 [](const ScratchDir& dir) {
+                   board_users_pair(dir);
+                   plant_folder(dir, "RO");
+                   write_file(dir.file("RO/A.ANS"), kStaleAnsi);
+                   ASSERT_EQ(::chmod(dir.file("RO/A.ANS").c_str(), 0666), 0);
+                   ASSERT_EQ(::chmod(dir.file("RO").c_str(), 0555), 0);
+                 }, small, {"LIST", "A.ASC", "RO/A.ANS"},
+                 2, kept("RO: " + system_error_text(EACCES)),
+                 Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST", "RO"},
+                 Start::kAsBoardUser,
+                 nullptr, true},
+#endif
       // A folder opens on POSIX systems; it is refused with its own
       // reason, never with that of an error that did not happen.
       UpdateCase{"EcholistIsAFolder", make_subdirectory, small,
@@ -1246,7 +1271,7 @@ std::vector<UpdateCase> update_cases() {
                  }},
       UpdateCase{"ControlsOfANameAreShown", old_stale_pair, small,
                  {"LIST", "NO\x1b]0;PWNED\x07/A.ASC"},
-                 2, kept("NO\\x1b]0;PWNED\\x07/A.ASC.lock: " + kNoSuchFolder),
+                 2, kept("NO\\x1b]0;PWNED\\x07: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, kOldPair},
       // A record that spells the folder another way holds the locks of the
       // same files: the run takes them once, and ends.

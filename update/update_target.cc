@@ -30,6 +30,18 @@ constexpr KindWords kNotReplaced[] = {
      "is not a regular file; korvant-update replaces regular files only"},
 };
 
+// The new files, the record and the locks are made beside the target: a
+// folder that cannot take them is named, not the first of them.
+std::optional<UpdateResult> refuse_unwritable_folder(Disk& files,
+                                                     const Target& target) {
+  int error = files.probe_folder(folder_to_open(target.path));
+  if (error == 0) return std::nullopt;
+  std::string folder = folder_part(target.named);
+  if (folder.size() > 1) folder.pop_back();
+  if (folder.empty()) folder = ".";
+  return kept_system_failure(files, kCannotOpen, folder, error);
+}
+
 }  // namespace
 
 std::optional<UpdateResult> resolve_target(Disk& files,
@@ -67,7 +79,8 @@ std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
                                                  const Target& target,
                                                  bool links) {
   const FileStatus& old = target.old;
-  if (old.kind == FileKind::kMissing) return std::nullopt;
+  if (old.kind == FileKind::kMissing)
+    return refuse_unwritable_folder(files, target);
   for (const KindWords& kind : kNotReplaced) {
     if (old.kind == kind.kind) {
       return kept_failure(kCannotOpen, target.named, kind.words);
@@ -83,7 +96,7 @@ std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
   int error = files.probe_write(target.path);
   if (error != 0)
     return kept_system_failure(files, kCannotOpen, target.named, error);
-  return std::nullopt;
+  return refuse_unwritable_folder(files, target);
 }
 
 int read_start(Disk& files, const std::string& path, std::size_t limit,

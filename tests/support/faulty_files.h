@@ -101,6 +101,10 @@ class FaultyFiles : public Disk {
     int error = real().open_read(path, handle);
     return opened(error, handle, path);
   }
+  int probe_folder(const std::string& folder) override {
+    if (int e = fault("probe_folder " + folder)) return e;
+    return real().probe_folder(folder);
+  }
   int probe_write(const std::string& path) override {
     if (int e = fault("probe_write " + path)) return e;
     return real().probe_write(path);
