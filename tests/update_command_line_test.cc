@@ -53,6 +53,7 @@ TEST(UpdateCommandLineTest, TakesOptionsAndPathsApart) {
        "--html is given twice"},
       {{"--wait", "1", "--wait=2", "L", "A"}, "--wait is given twice"},
       {{"--force", "L", "--force", "A"}, "--force is given twice"},
+      {{"--check", "--check", "L", "A"}, "--check is given twice"},
       {{"--utf8", "a", "--utf8-ansi", "b", "L", "A"},
        "",
        "L",
@@ -85,9 +86,9 @@ TEST(UpdateCommandLineTest, AWrongLineGivesItsReasonAndTheUsage) {
   EXPECT_EQ(out.bytes, "");
   EXPECT_EQ(err.bytes.substr(0, err.bytes.find('\n') + 1),
             "korvant-update: --wait needs a whole number of seconds\n");
-  EXPECT_NE(
-      err.bytes.find("\nUsage: korvant-update [--force] [--wait SECONDS]"),
-      std::string::npos);
+  EXPECT_NE(err.bytes.find(
+                "\nUsage: korvant-update [--check] [--force] [--wait SECONDS]"),
+            std::string::npos);
 }
 
 TEST(ParseWaitTest, TakesWholeSecondsAndSaturatesHugeOnes) {

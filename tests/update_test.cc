@@ -863,6 +863,19 @@ std::vector<UpdateCase> update_cases() {
                  {"-x", "LIST", "A.ASC"},
                  1, "korvant-update: unknown option -x\n" + kUsageLine,
                  Holds::kNothing, Holds::kNothing, {"LIST"}},
+      // A check ends as the run would, and makes, changes and locks
+      // nothing, leftovers of a crash included.
+      UpdateCase{"CheckChangesNothing",
+                 [](const ScratchDir& dir) {
+                   old_stale_pair(dir);
+                   write_file(dir.file(".A.ASC.new-abcdef"), "cut");
+                 }, small, {"--check", "LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kOld, Holds::kOld,
+                 {".A.ASC.new-abcdef", "A.ANS", "A.ASC", "LIST"}},
+      UpdateCase{"CheckTellsOfAnEmptyList", old_stale_pair, empty,
+                 {"--check", "--html", "P.HTM", "LIST", "A.ASC", "A.ANS"}, 4,
+                 kept("LIST: the new list has no entry line"),
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"WaitWithoutSeconds", nullptr, small,
                  {"--wait", "soon", "LIST", "A.ASC"},
                  1, "korvant-update: --wait needs a whole number of "

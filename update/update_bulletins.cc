@@ -218,15 +218,15 @@ bool changed(const std::optional<FileStatus>& before,
 // file and its reason. The ASCII bulletin's bytes go to the files that
 // hold them as they are or in UTF-8, the ANSI bulletin's likewise and to
 // its page.
-std::optional<UpdateResult> convert(
-    Night& night, std::vector<std::unique_ptr<StagedFile>>& staged,
-    NewList& list) {
+std::optional<UpdateResult> convert(Night& night,
+                                    const std::vector<ByteSink*>& sinks,
+                                    NewList& list) {
   std::vector<std::unique_ptr<ByteSink>> filters;
   std::vector<ByteSink*> ascii_sinks;
   std::vector<ByteSink*> ansi_sinks;
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    ByteSink* file = staged[i].get();
-    const ExtraOutput* output = staged[i]->target().output;
+  for (std::size_t i = 0; i < sinks.size(); ++i) {
+    ByteSink* file = sinks[i];
+    const ExtraOutput* output = night.targets[i].output;
     // The two bulletins come first, the ASCII one at 0.
     if (output == nullptr) {
       (i == 0 ? ascii_sinks : ansi_sinks).push_back(file);
@@ -250,6 +250,16 @@ std::optional<UpdateResult> convert(
     return kept_system_failure(night.files, kCannotReadOrWrite,
                                night.request.echolist, source.error());
   }
+  return std::nullopt;
+}
+
+// Converts into the staged files; a failure names the file and its reason.
+std::optional<UpdateResult> convert_into(
+    Night& night, std::vector<std::unique_ptr<StagedFile>>& staged,
+    NewList& list) {
+  std::vector<ByteSink*> sinks;
+  for (auto& file : staged) sinks.push_back(file.get());
+  if (auto broken = convert(night, sinks, list)) return broken;
   for (auto& file : staged) {
     if (file->error() != 0) {
       return kept_system_failure(night.files, kCannotReadOrWrite,
@@ -257,6 +267,45 @@ std::optional<UpdateResult> convert(
     }
   }
   return std::nullopt;
+}
+
+// A sink that takes every byte and keeps none: a check's bulletins.
+class ForgettingSink : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+  bool close() override { return true; }
+};
+
+// The policy's look at a converted list, as a run takes it.
+std::optional<UpdateResult> refuse_converted(Night& night, NewList& list) {
+  Disk& files = night.files;
+  const UpdateRequest& request = night.request;
+  list.changed =
+      changed(night.list_before, look_at_list(files, request.echolist).status);
+  if (night.list_before && (list.entries == 0 || !list.last_line_ended)) {
+    list.cr_alone = lines_end_in_cr_alone(files, request.echolist);
+  }
+  return refuse_incomplete(list, request.force);
+}
+
+// What --check does instead of the night: every check and the whole
+// conversion, into sinks that keep nothing, so that it ends as the run
+// would, but makes, changes and locks nothing.
+UpdateResult check_night(Night& night) {
+  NewList list;
+  list.path = night.request.echolist;
+  list.old_bulletin = night.request.ascii;
+  if (!night.request.force) {
+    if (auto refused = count_old_entries(night.files, night.targets[0], list)) {
+      return *refused;
+    }
+  }
+  std::vector<ForgettingSink> forgotten(night.targets.size());
+  std::vector<ByteSink*> sinks;
+  for (ForgettingSink& sink : forgotten) sinks.push_back(&sink);
+  if (auto broken = convert(night, sinks, list)) return *broken;
+  if (auto refused = refuse_converted(night, list)) return *refused;
+  return UpdateResult{};
 }
 
 // Stages, converts and commits, once the lock is held and the last
@@ -288,13 +337,8 @@ UpdateResult replace(Night& night) {
                                  staged.back()->failed_file(), error);
     }
   }
-  if (auto broken = convert(night, staged, list)) return *broken;
-  list.changed =
-      changed(night.list_before, look_at_list(files, request.echolist).status);
-  if (night.list_before && (list.entries == 0 || !list.last_line_ended)) {
-    list.cr_alone = lines_end_in_cr_alone(files, request.echolist);
-  }
-  if (auto refused = refuse_incomplete(list, request.force)) return *refused;
+  if (auto broken = convert_into(night, staged, list)) return *broken;
+  if (auto refused = refuse_converted(night, list)) return *refused;
 
   // A bulletin that would not change keeps its time, so the board does not
   // show it as new, and its disk is spared a write.
@@ -380,6 +424,19 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   InputFile echolist(files);
   if (auto refused = open_list(files, request.echolist, echolist)) {
     report.result = *refused;
+    return report;
+  }
+  if (request.check) {
+    // No lock, no repair: a record that a crash left is only read, so a
+    // record that would be refused is told as a run would tell it.
+    std::vector<std::string> named;
+    if (auto refused = record_targets(files, record_name(targets[0].path),
+                                      record_name(targets[0].named), named)) {
+      report.result = *refused;
+      return report;
+    }
+    Night night{console, files, request, echolist, list.status, targets};
+    report.result = check_night(night);
     return report;
   }
   HeldLocks locks(files, targets[0].path);

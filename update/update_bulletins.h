@@ -26,6 +26,7 @@ struct UpdateRequest {
   std::optional<std::string> html;       // the ANSI bulletin's web page
   std::optional<std::string> html_fragment;  // the page for a host page
   bool force = false;  // put a broken-looking list in place
+  bool check = false;  // check and convert, and change nothing
   std::chrono::seconds wait = kDefaultWait;  // for another update
 };
 

@@ -24,7 +24,8 @@ namespace {
 std::string usage() {
   constexpr std::size_t kWidth = 79;
   const std::string indent(9, ' ');
-  std::string text = "Usage: korvant-update [--force] [--wait SECONDS]";
+  std::string text =
+      "Usage: korvant-update [--check] [--force] [--wait SECONDS]";
   std::size_t line_start = 0;
   for (const ExtraOutput& output : extra_outputs()) {
     std::string word = std::string(" [") + output.option + " FILE]";
@@ -50,6 +51,8 @@ constexpr std::string_view kHelpIntro =
     "Only regular files are replaced, each with one name; the bulletins'\n"
     "folders must be writable.\n"
     "\n"
+    "  --check           check the list and every file and convert, then end\n"
+    "                    as the run would, changing nothing, not even a lock\n"
     "  --force           put a new list in place even if it looks incomplete\n"
     "  --wait SECONDS    how long to wait for another update of the same\n"
     "                    bulletins (default ";
@@ -221,6 +224,9 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
     } else if (options && word == "--force") {
       if (!once(word)) return line;
       line.request.force = true;
+    } else if (options && word == "--check") {
+      if (!once(word)) return line;
+      line.request.check = true;
     } else if (options && (word == "--help" || word == "--version")) {
       line.error = std::string(word) + " stands alone on the line";
       return line;
