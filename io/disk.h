@@ -105,6 +105,9 @@ class Disk {
   // nothing: 0, or why not (a folder of another user's, a read-only
   // disk). Where the system cannot tell beforehand (Windows), 0.
   virtual int probe_folder(const std::string& folder) = 0;
+  // Opens `path` to append to, creating it if needed, never waiting on it:
+  // every write lands at its end, whoever else appends.
+  virtual int open_append(const std::string& path, FileHandle& handle) = 0;
   // Creates `path`, which must not exist yet, for writing.
   virtual int create(const std::string& path, FileHandle& handle) = 0;
   // Reads up to `capacity` bytes; `got` 0 at the end.

@@ -207,6 +207,12 @@ class PosixDisk : public Disk {
     return error;
   }
 
+  // O_NONBLOCK: a FIFO at the name must not hold the run.
+  int open_append(const std::string& path, FileHandle& handle) override {
+    return open_retrying(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666,
+                         handle);
+  }
+
   int create(const std::string& path, FileHandle& handle) override {
     return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, 0666, handle);
   }

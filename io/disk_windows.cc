@@ -191,6 +191,11 @@ class WindowsDisk : public Disk {
   }
 
   // Shares deleting, as an interrupt may remove it while it is written.
+  // FILE_APPEND_DATA alone: the system puts every write at the end.
+  int open_append(const std::string& path, FileHandle& handle) override {
+    return open(path, FILE_APPEND_DATA, kShareAll, OPEN_ALWAYS, handle);
+  }
+
   int create(const std::string& path, FileHandle& handle) override {
     return open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                 CREATE_NEW, handle);

@@ -1449,6 +1449,52 @@ TEST_F(ProgramTest, TwoJobsThatShareAPageTakeTurns) {
 }
 #endif
 
+#ifndef _WIN32
+// Twenty runs that share one log, at once: each appends its one line
+// whole, and a log that cannot be written changes no run's status.
+TEST_F(ProgramTest, TheLogHasOneWholeLineForEveryRun) {
+  ProgramRun result = run_in_shell(
+      "for i in $(seq 10); do"
+      "  \"$0\" \"$@\" A$i.ASC & \"$0\" \"$@\" B$i.ASC &"
+      "done; wait",
+      {"--log", "L", "LIST"}, true);
+  EXPECT_EQ(result.err, "");
+  std::istringstream log(file("L"));
+  std::vector<std::string> replaced;
+  for (std::string line; std::getline(log, line);) {
+    SCOPED_TRACE(line);
+    // "2027-01-01 04:30:00 UTC status 0: replaced A1.ASC"
+    ASSERT_GT(line.size(), 20u);
+    EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) +
+                  line.substr(13, 1) + line.substr(16, 1),
+              "-- ::");
+    const std::string kWords = " UTC status 0: replaced ";
+    ASSERT_EQ(line.compare(19, kWords.size(), kWords), 0);
+    replaced.push_back(line.substr(19 + kWords.size()));
+  }
+  std::sort(replaced.begin(), replaced.end());
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 10; ++i) {
+    for (const char* job : {"A", "B"}) {
+      expected.push_back(job + std::to_string(i) + ".ASC");
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(replaced, expected);
+
+  write_file(dir_.file("EMPTY"), "");
+  ProgramRun unlogged =
+      run_update({"--log", "NO/L", "EMPTY", "A1.ASC", "A1.ANS"});
+  EXPECT_EQ(unlogged.status, 4);
+  EXPECT_EQ(unlogged.err,
+            kept("EMPTY: the new list has no entry line") +
+                "korvant-update: NO/L: " + system_error_text(ENOENT) +
+                "; the night's status stands\n");
+  ProgramRun good = run_update({"--log", "NO/L", "LIST", "A1.ASC", "A1.ANS"});
+  EXPECT_EQ(good.status, 0);
+}
+#endif
+
 // A night whose list did not change: all five files are converted and
 // compared, and nothing is made, synced, renamed or removed; the lock,
 // which exists already, is only opened.

@@ -193,6 +193,9 @@ struct Night {
   InputFile& echolist;
   std::optional<FileStatus> list_before;  // the list's status when locked
   const std::vector<Target>& targets;
+  // What a night that succeeds replaced, and left as it was.
+  std::vector<std::string> replaced = {};
+  std::vector<std::string> unchanged = {};
 };
 
 // True when the start of the list at `path` has CRs and no LF: lines that
@@ -350,7 +353,13 @@ UpdateResult replace(Night& night) {
   UpdateResult result = commit(files, changed_files, record);
   // Once the new files are in place, an interrupt that waited has nothing
   // left to stop, and the status says the truth: they are in place.
-  if (result.status == kSuccess) ignore_interrupts();
+  if (result.status == kSuccess) {
+    ignore_interrupts();
+    for (auto& file : staged) {
+      (file->unchanged() ? night.unchanged : night.replaced)
+          .push_back(file->target().named);
+    }
+  }
   return result;
 }
 
@@ -470,6 +479,8 @@ UpdateReport update_bulletins(Console& console, const UpdateRequest& request,
   }
   Night night{console, files, request, echolist, list.status, targets};
   report.result = replace(night);
+  report.replaced = std::move(night.replaced);
+  report.unchanged = std::move(night.unchanged);
   return report;
 }
 

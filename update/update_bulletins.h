@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "io/disk.h"
@@ -25,8 +26,9 @@ struct UpdateRequest {
   std::optional<std::string> utf8_ansi;  // the ANSI bulletin in UTF-8
   std::optional<std::string> html;       // the ANSI bulletin's web page
   std::optional<std::string> html_fragment;  // the page for a host page
-  bool force = false;  // put a broken-looking list in place
-  bool check = false;  // check and convert, and change nothing
+  bool force = false;              // put a broken-looking list in place
+  bool check = false;              // check and convert, and change nothing
+  std::optional<std::string> log;  // the log to append the run's line to
   std::chrono::seconds wait = kDefaultWait;  // for another update
 };
 
@@ -35,6 +37,10 @@ struct UpdateRequest {
 struct UpdateReport {
   std::string repaired;  // the line about the repair, or empty
   UpdateResult result;   // how this update ended
+  // The files, as named, that this update put in place, and those that
+  // held the new bytes already; both empty unless it succeeded.
+  std::vector<std::string> replaced;
+  std::vector<std::string> unchanged;
 };
 
 // Converts the request's echolist into new files beside the bulletins,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <charconv>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "console/shown_text.h"
 #include "io/version.h"
 #include "update/update_bulletins.h"
+#include "update/update_log.h"
 #include "update/update_outputs.h"
 #include "update/update_policy.h"
 
@@ -25,7 +27,7 @@ std::string usage() {
   constexpr std::size_t kWidth = 79;
   const std::string indent(9, ' ');
   std::string text =
-      "Usage: korvant-update [--check] [--force] [--wait SECONDS]";
+      "Usage: korvant-update [--check] [--force] [--wait SECONDS] [--log FILE]";
   std::size_t line_start = 0;
   for (const ExtraOutput& output : extra_outputs()) {
     std::string word = std::string(" [") + output.option + " FILE]";
@@ -58,7 +60,11 @@ constexpr std::string_view kHelpIntro =
     "                    bulletins (default ";
 
 // The help after the default wait, which comes from its constant.
-constexpr std::string_view kHelpAfterWait = ")\n";
+constexpr std::string_view kHelpAfterWait =
+    ")\n"
+    "  --log FILE        append one dated line for each run to FILE: what was\n"
+    "                    replaced or unchanged, the status and the run's "
+    "line\n";
 
 // Each extra file's option and what it writes, in two columns.
 std::string output_help() {
@@ -206,6 +212,15 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
         break;
       }
       if (taken) continue;
+      if (auto value = option_value("--log", argc, argv, i, missing)) {
+        if (missing) {
+          line.error = "--log needs a file";
+          return line;
+        }
+        if (!once("--log")) return line;
+        line.request.log = std::string(*value);
+        continue;
+      }
       if (auto value = option_value("--wait", argc, argv, i, missing)) {
         if (missing || !parse_wait(*value, line.request.wait)) {
           line.error = "--wait needs a whole number of seconds";
@@ -309,14 +324,18 @@ int run_update_command_line(ByteSink& standard_output, ByteSink& standard_error,
   DiscardingSink unwatched;
   Console console(terminal ? standard_error : unwatched, color);
   UpdateReport report = update_bulletins(console, line.request);
-  if (!report.repaired.empty()) {
-    say(standard_error, terminal ? &console : nullptr, report.repaired);
+  // A log that cannot be written is told, and changes no status.
+  std::optional<std::string> unlogged;
+  if (line.request.log) {
+    unlogged = append_to_log(system_disk(), *line.request.log,
+                             log_line(std::time(nullptr), report));
   }
+  Console* shown = terminal ? &console : nullptr;
+  if (!report.repaired.empty()) say(standard_error, shown, report.repaired);
   const UpdateResult& result = report.result;
-  if (result.status != kSuccess) {
-    say(standard_error, terminal ? &console : nullptr, result.message);
-    return result.status;
-  }
+  if (result.status != kSuccess) say(standard_error, shown, result.message);
+  if (unlogged) say(standard_error, shown, *unlogged);
+  if (result.status != kSuccess) return result.status;
   print_closing_message(console);
   console.finish();
   return kSuccess;

@@ -118,6 +118,11 @@ class FaultyFiles : public Disk {
     }
     return opened(error, handle, path);
   }
+  int open_append(const std::string& path, FileHandle& handle) override {
+    if (int e = fault("open_append " + path)) return e;
+    int error = real().open_append(path, handle);
+    return opened(error, handle, path);
+  }
   int create(const std::string& path, FileHandle& handle) override {
     if (int e = fault("create " + path)) return e;
     int error = real().create(path, handle);
