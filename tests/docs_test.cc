@@ -4,6 +4,7 @@
 // compare) and to the colour sequences: a status, an option or a colour
 // that one of them misses or names otherwise fails here.
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "bulletin/shown_controls.h"
 #include "support/file_bytes.h"
 #include "update/update_bulletins.h"
+#include "update/update_outputs.h"
 #include "update/update_status.h"
 
 namespace korvant {
@@ -350,6 +352,22 @@ TEST(DocsTest, TheTableOfControlBytesIsTheConversions) {
               static_cast<unsigned long>(cp437_character(in_bulletin)));
   }
   EXPECT_EQ(rows, 33) << "a row for each C0 byte and DEL";
+}
+
+// Each extra file's words in --help are its bullet in the README, and the
+// README says each once.
+TEST(DocsTest, EveryOutputsWordsAreItsReadmeBullet) {
+  std::string readme = source_file("README.md");
+  readme.erase(std::remove(readme.begin(), readme.end(), '`'), readme.end());
+  readme = joined(readme);
+  for (const ExtraOutput& output : extra_outputs()) {
+    SCOPED_TRACE(output.option);
+    std::string bullet =
+        "- " + std::string(output.option) + " FILE: " + joined(output.help);
+    std::size_t first = readme.find(bullet);
+    EXPECT_NE(first, std::string::npos) << "the README lacks: " << bullet;
+    EXPECT_EQ(readme.find(bullet, first + 1), std::string::npos);
+  }
 }
 
 }  // namespace
