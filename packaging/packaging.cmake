@@ -145,9 +145,31 @@ else()
                   ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/korvant-update.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
             COMPONENT paths_${variant} ${korvant_exclude})
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/gtlist.service
-            DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-            COMPONENT paths_${variant} ${korvant_exclude})
+    if(variant STREQUAL "install")
+      # `cmake --install --prefix DIR` picks the prefix only now: the unit
+      # names the program where this install puts it.
+      install(CODE "
+        set(korvant_unit \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
+          set(korvant_unit \"${CMAKE_INSTALL_BINDIR}\")
+        endif()
+        file(READ \"${PROJECT_SOURCE_DIR}/examples/gtlist.service.in\" korvant_text)
+        string(REPLACE \"@KORVANT_BINDIR@\" \"\${korvant_unit}\" korvant_text
+               \"\${korvant_text}\")
+        file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/manual/install/gtlist.service.now\"
+             \"\${korvant_text}\")
+        file(INSTALL
+             DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/examples\"
+             TYPE FILE
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+             RENAME gtlist.service
+             FILES \"${CMAKE_CURRENT_BINARY_DIR}/manual/install/gtlist.service.now\")
+        " COMPONENT paths_${variant})
+    else()
+      install(FILES ${CMAKE_CURRENT_BINARY_DIR}/manual/${variant}/gtlist.service
+              DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+              COMPONENT paths_${variant} ${korvant_exclude})
+    endif()
   endforeach()
   # The copyright file holds the whole licence text.
   install(FILES ${PROJECT_SOURCE_DIR}/README.md
