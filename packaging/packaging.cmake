@@ -230,6 +230,10 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm" AND NOT CMAKE_SYSTEM_PROCESSOR MATCHES 
 .
 This armhf package needs an ARMv7 processor: a Raspberry Pi 2 or later.
 On a Pi Zero, Zero W or Pi 1 (ARMv6), take the linux-armv6 tarball.")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/preinst-armhf.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/debian/preinst @ONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/debian/preinst)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 endif()
 set(CPACK_PACKAGE_DESCRIPTION "${KORVANT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
