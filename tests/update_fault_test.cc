@@ -403,6 +403,32 @@ TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
   }
 }
 
+// A second night on the same list, through the double, so that it holds
+// wherever the tests run (strace cannot watch a program under qemu): the
+// five files are compared with their old bytes, and nothing is made,
+// written, synced, renamed or removed; the locks, there already, are only
+// opened. An SD card is spared every write.
+TEST(UpdateCommitTest, AnUnchangedNightWritesNothing) {
+  ScratchDir dir;
+  FaultyFiles first;
+  ASSERT_EQ(update_in_three_folders(dir, first).result.status, kSuccess);
+  FaultyFiles second;
+  ASSERT_EQ(update_in_three_folders(dir, second).result.status, kSuccess);
+  int reads = 0;
+  for (const std::string& call : second.log()) {
+    SCOPED_TRACE(call);
+    std::string name = call.substr(0, call.find(' '));
+    for (const char* changing :
+         {"create", "write", "sync", "sync_folder", "rename", "remove", "link",
+          "take_owner_and_mode", "keep_time", "truncate", "open_write",
+          "open_append"}) {
+      EXPECT_NE(name, changing) << "an unchanged night changed the disk";
+    }
+    if (name == "read") ++reads;
+  }
+  EXPECT_GT(reads, 3) << "the old files were not compared";
+}
+
 // A folder that holds the list and an earlier night's five files, and a
 // request for all five, from which each test below takes its own.
 class DiskTest : public ::testing::Test {
