@@ -17,7 +17,7 @@ namespace korvant {
 class DosTextWriter {
  public:
   // Size of the batch handed to the sink at a time.
-  static constexpr std::size_t kBatchSize = 1 << 18;
+  static constexpr std::size_t kBatchSize = kWriteBatch;
 
   explicit DosTextWriter(ByteSink& sink);
   DosTextWriter(const DosTextWriter&) = delete;

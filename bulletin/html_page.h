@@ -68,7 +68,7 @@ class HtmlPageSink : public ByteSink {
   // Cells past the last that a 16-byte move may touch.
   static constexpr std::size_t kCellSlack = 16;
   // Bytes held before they are sent, and room for one row's worth more.
-  static constexpr std::size_t kBuffer = 1 << 18;
+  static constexpr std::size_t kBuffer = kWriteBatch;
   static constexpr std::size_t kRowRoom = 4096;
 
   ByteSink& target_;

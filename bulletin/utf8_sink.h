@@ -21,9 +21,8 @@ class Utf8Sink : public ByteSink {
  private:
   // Bytes encoded at a time: each becomes at most 3, with 4 written.
   static constexpr std::size_t kBlock = 1 << 14;
-  // Encoded bytes held before they are sent: few large writes cost the
-  // system less than many small ones.
-  static constexpr std::size_t kSend = 1 << 18;
+  // Encoded bytes held before they are sent.
+  static constexpr std::size_t kSend = kWriteBatch;
 
   bool send();
 

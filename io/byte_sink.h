@@ -7,6 +7,10 @@
 
 namespace korvant {
 
+// Bytes that a file is sent at a time, by every writer that holds bytes
+// back: a few large writes cost the system less than many small ones.
+constexpr std::size_t kWriteBatch = 1 << 18;
+
 // A place that takes bytes in order and may fail to take them.
 class ByteSink {
  public:

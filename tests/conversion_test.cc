@@ -171,9 +171,11 @@ TEST(ConversionFailureTest, ReadErrorEndsTheBodyWithWhatWasRead) {
 }
 
 // An echolist whose bulletins take many write batches.
+// A body of forty batches, whatever the batch size.
 std::string long_echolist() {
   std::string echolist = "E##/\n";
-  for (int i = 0; i < 400000; ++i) echolist += "a text line of the body\n";
+  const std::string line = "a text line of the body\n";
+  while (echolist.size() < 40 * kWriteBatch) echolist += line;
   return echolist;
 }
 
@@ -219,7 +221,8 @@ TEST(ConversionFailureTest, StopsSoonWhenNoBulletinIsLeft) {
     Converted result = convert(source, echolist.size(), &ascii_full,
                                ansi_open ? &ansi_full : nullptr, ansi_open);
     EXPECT_EQ(result.outcome, ConversionOutcome::kWriteFailed);
-    EXPECT_LT(result.position, echolist.size() / 10);
+    // A few batches at most: the one that failed, and those under way.
+    EXPECT_LT(result.position, 4 * kWriteBatch);
   }
 }
 
