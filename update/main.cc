@@ -34,6 +34,8 @@ int run(int argc, const char* const* argv) {
 }  // namespace
 
 #ifdef _WIN32
+// The narrow arguments of main() would lose every character outside the
+// ANSI code page; the wide ones are the paths exactly as given.
 int wmain(int argc, wchar_t** argv) {
   return korvant::run_with_utf8_arguments(argc, argv, run);
 }

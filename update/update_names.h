@@ -57,8 +57,9 @@ std::string lock_name(const std::string& ascii_bulletin);
 // `.NAME.lock`, hidden, as the update's other files beside it are.
 std::string output_lock_name(const std::string& file);
 
-// The record that a commit has begun, beside the ASCII bulletin: it lists
-// the bulletins, so that a run after a crash can finish the commit.
+// The record of an update, beside the ASCII bulletin: the log written
+// ahead of each step (update_record.h), from which a run after a crash
+// finishes or undoes what the crashed one began.
 std::string record_name(const std::string& ascii_bulletin);
 
 // A random tag for a sibling's name.
