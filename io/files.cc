@@ -18,16 +18,17 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::open(const std::string& path) {
-  if (file_ >= 0) (void)disk_.close(file_);
-  error_ = disk_.open_list(path, file_);
-  if (error_ == 0) return true;
-  file_ = -1;
-  return false;
+  return open_by(&Disk::open_list, path);
 }
 
 bool InputFile::open_at_once(const std::string& path) {
+  return open_by(&Disk::open_read, path);
+}
+
+bool InputFile::open_by(int (Disk::*call)(const std::string&, FileHandle&),
+                        const std::string& path) {
   if (file_ >= 0) (void)disk_.close(file_);
-  error_ = disk_.open_read(path, file_);
+  error_ = (disk_.*call)(path, file_);
   if (error_ == 0) return true;
   file_ = -1;
   return false;

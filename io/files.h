@@ -41,6 +41,10 @@ class InputFile : public ByteSource {
   int error() const { return error_; }
 
  private:
+  // Opens `path` by `call` of the disk, closing any file open before.
+  bool open_by(int (Disk::*call)(const std::string&, FileHandle&),
+               const std::string& path);
+
   Disk& disk_;
   FileHandle file_ = -1;
   int error_ = 0;
