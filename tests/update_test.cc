@@ -464,6 +464,13 @@ Listing cr_alone() {
   list.erase(std::remove(list.begin(), list.end(), '\n'), list.end());
   return Listing{list, "", "", ""};
 }
+// The same, with a first line that starts with spaces, as the sample's
+// does: the reason does not hang on the first bytes.
+Listing cr_alone_after_spaces() {
+  Listing list = cr_alone();
+  list.echolist = "   GT NETWORK ECHOLIST\r" + list.echolist;
+  return list;
+}
 Listing html() {
   return Listing{"<html><body>502 Bad Gateway</body></html>\r\n", "", "", ""};
 }
@@ -743,6 +750,11 @@ std::vector<UpdateCase> update_cases() {
                  Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"ListOfCrAlone", old_stale_pair, cr_alone,
                  {"LIST", "A.ASC", "A.ANS"},
+                 4, kept("LIST: the new list's lines end in CR alone, with "
+                         "no LF"),
+                 Holds::kOld, Holds::kOld, kPair},
+      UpdateCase{"ListOfCrAloneAfterSpaces", old_stale_pair,
+                 cr_alone_after_spaces, {"LIST", "A.ASC", "A.ANS"},
                  4, kept("LIST: the new list's lines end in CR alone, with "
                          "no LF"),
                  Holds::kOld, Holds::kOld, kPair},
@@ -1067,6 +1079,11 @@ std::vector<UpdateCase> update_cases() {
                  {"--utf8", "./A.ANS", "LIST", "A.ASC", "A.ANS"},
                  2, kept("./A.ANS: is the ANSI bulletin under another name"),
                  Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"FragmentIsThePage", old_stale_pair, small,
+                 {"--html", "P.HTM", "--html-fragment", "./P.HTM", "LIST",
+                  "A.ASC", "A.ANS"},
+                 2, kept("./P.HTM: is the web page under another name"),
+                 Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"Utf8AnsiIsTheUtf8", pair_and_extras, small,
                  {"--utf8", "A.U8", "--utf8-ansi", "./A.U8", "LIST", "A.ASC",
                   "A.ANS"},

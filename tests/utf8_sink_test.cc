@@ -3,6 +3,7 @@
 
 #include "bulletin/utf8_sink.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ TEST(Utf8SinkTest, WritesEveryByteAsItsCharacterWithoutAByteOrderMark) {
   ASSERT_TRUE(sink.close());
   EXPECT_EQ(target.bytes, in_utf8(all));
   EXPECT_NE(target.bytes.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// A bulletin far past the bytes held before a send, all of whose bytes
+// become three-byte characters (20,000 rules of 0xC4), in one write and in
+// pieces: the buffer holds a whole block's encoding past its threshold.
+TEST(Utf8SinkTest, EncodesABulletinOfThreeByteCharactersPastItsBuffer) {
+  std::string rules;
+  for (int i = 0; i < 20000; ++i) rules += std::string(80, '\xC4') + "\r\n";
+  for (std::size_t piece : {rules.size(), std::size_t{70001}}) {
+    SCOPED_TRACE(piece);
+    MemorySink target;
+    Utf8Sink sink(target);
+    for (std::size_t at = 0; at < rules.size(); at += piece) {
+      ASSERT_TRUE(
+          sink.write(rules.data() + at, std::min(piece, rules.size() - at)));
+    }
+    ASSERT_TRUE(sink.close());
+    EXPECT_TRUE(target.bytes == in_utf8(rules));
+  }
 }
 
 // A byte that is not its own character in UTF-8, at every place of a run
