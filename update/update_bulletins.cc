@@ -261,6 +261,7 @@ std::optional<UpdateResult> convert_into(
     Night& night, std::vector<std::unique_ptr<StagedFile>>& staged,
     NewList& list) {
   std::vector<ByteSink*> sinks;
+  sinks.reserve(staged.size());
   for (auto& file : staged) sinks.push_back(file.get());
   if (auto broken = convert(night, sinks, list)) return broken;
   for (auto& file : staged) {
@@ -305,6 +306,7 @@ UpdateResult check_night(Night& night) {
   }
   std::vector<ForgettingSink> forgotten(night.targets.size());
   std::vector<ByteSink*> sinks;
+  sinks.reserve(forgotten.size());
   for (ForgettingSink& sink : forgotten) sinks.push_back(&sink);
   if (auto broken = convert(night, sinks, list)) return *broken;
   if (auto refused = refuse_converted(night, list)) return *refused;
