@@ -21,6 +21,14 @@ class ByteSink {
   virtual bool close() = 0;
 };
 
+// A sink that takes every byte and keeps none: the console of a run that
+// nobody watches, or the bulletins of a dry run.
+class DiscardingSink : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+  bool close() override { return true; }
+};
+
 }  // namespace korvant
 
 #endif  // KORVANT_IO_BYTE_SINK_H_

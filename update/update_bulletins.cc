@@ -273,13 +273,6 @@ std::optional<UpdateResult> convert_into(
   return std::nullopt;
 }
 
-// A sink that takes every byte and keeps none: a check's bulletins.
-class ForgettingSink : public ByteSink {
- public:
-  bool write(const char*, std::size_t) override { return true; }
-  bool close() override { return true; }
-};
-
 // The policy's look at a converted list, as a run takes it.
 std::optional<UpdateResult> refuse_converted(Night& night, NewList& list) {
   Disk& files = night.files;
@@ -304,10 +297,10 @@ UpdateResult check_night(Night& night) {
       return *refused;
     }
   }
-  std::vector<ForgettingSink> forgotten(night.targets.size());
+  std::vector<DiscardingSink> forgotten(night.targets.size());
   std::vector<ByteSink*> sinks;
   sinks.reserve(forgotten.size());
-  for (ForgettingSink& sink : forgotten) sinks.push_back(&sink);
+  for (DiscardingSink& sink : forgotten) sinks.push_back(&sink);
   if (auto broken = convert(night, sinks, list)) return *broken;
   if (auto refused = refuse_converted(night, list)) return *refused;
   return UpdateResult{};

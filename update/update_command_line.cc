@@ -142,13 +142,6 @@ constexpr std::string_view kHelpRest =
 constexpr std::string_view kVersionText =
     "korvant-update (KORVANT) " KORVANT_VERSION "\n" KORVANT_LICENCE_TEXT;
 
-// A sink for the console of a run that nobody watches.
-class DiscardingSink : public ByteSink {
- public:
-  bool write(const char*, std::size_t) override { return true; }
-  bool close() override { return true; }
-};
-
 std::string help_text() {
   return usage() + std::string(kHelpIntro) +
          std::to_string(kDefaultWait.count()) + std::string(kHelpAfterWait) +
