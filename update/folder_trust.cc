@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "update/update_names.h"
+#include "update/update_target.h"
 
 namespace korvant {
 namespace {
 
-// More links in a row than this are a loop.
-constexpr int kLinkHops = 40;
 constexpr std::uint32_t kOthersWrite = 0002;
 constexpr std::uint32_t kGroupWrite = 0020;
 constexpr std::uint32_t kSticky = 01000;
@@ -151,7 +150,6 @@ class Walk {
     found_.foreign_owners.push_back(step.status.owner);
     if (!found_.foreign.empty()) return;
     found_.foreign = step.path;
-    found_.foreign_owner = step.status.owner;
     found_.writers = step.writers.empty()
                          ? "user " + std::to_string(step.status.owner)
                          : step.writers;
@@ -222,33 +220,26 @@ std::optional<UpdateResult> refuse_foreign_folder(Disk& files,
 std::optional<UpdateResult> refuse_borrowed_list(Disk& files,
                                                  const std::string& named,
                                                  FileStatus& file) {
-  std::string path;
-  if (int error = files.full_path(named, path)) {
-    return kept_system_failure(files, kCannotOpen, named, error);
-  }
   // The owners that the list must have: of each folder on the way that
   // others can write, and of each link that lies behind one.
   std::vector<std::int64_t> owners;
-  for (int hop = 0;; ++hop) {
-    if (hop > kLinkHops) {
-      return kept_failure(kCannotOpen, named, "has too many links in a row");
-    }
+  auto note_owners =
+      [&](const std::string& path,
+          const FileStatus& status) -> std::optional<UpdateResult> {
     FolderWalk walk = walk_to_folder(files, folder_to_open(path));
     if (walk.error != 0) {
       return kept_system_failure(files, kCannotOpen, walk.failed, walk.error);
     }
     owners.insert(owners.end(), walk.foreign_owners.begin(),
                   walk.foreign_owners.end());
-    if (int error = files.status(path, file)) {
-      return kept_system_failure(files, kCannotOpen, named, error);
+    if (status.kind == FileKind::kLink && !walk.foreign.empty()) {
+      owners.push_back(status.owner);
     }
-    if (file.kind != FileKind::kLink) break;
-    if (!walk.foreign.empty()) owners.push_back(file.owner);
-    std::string link;
-    if (int error = files.read_link(path, link)) {
-      return kept_system_failure(files, kCannotOpen, named, error);
-    }
-    path = resolve_link_target(path, link);
+    return std::nullopt;
+  };
+  std::string path;
+  if (auto refused = follow_links(files, named, path, file, note_owners)) {
+    return refused;
   }
   if (file.kind == FileKind::kMissing) return std::nullopt;
   if (auto refused = refuse_list_kind(files, named, file)) return refused;

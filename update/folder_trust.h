@@ -21,19 +21,18 @@ struct FolderWalk {
   // The error of a call that failed, with the path it was made on.
   int error = 0;
   std::string failed;
-  // The last folder on the way that someone other than root and the run's
-  // user can write (its links followed), or empty; its owner; and the
-  // words for who can write it ("user 1001", "group 50", "everyone").
+  // The first folder on the way that someone other than root and the
+  // run's user can write (its links followed), or empty, and the words for
+  // who can write it ("user 1001", "group 50", "everyone").
   std::string foreign;
-  std::int64_t foreign_owner = -1;
   std::string writers;
   // The owner of every such folder on the way.
   std::vector<std::int64_t> foreign_owners;
 };
 
 // Walks from the root to `folder`, each name and link on the way, and
-// notes the last folder there that others than root and the run's user
-// can write. A sticky folder that others can write (/tmp) is passed only
+// notes each folder there that others than root and the run's user can
+// write. A sticky folder that others can write (/tmp) is passed only
 // into a folder or link of root's or the run's user, which no one else
 // may rename. The walk stops, finding nothing, at a name that is missing
 // or no folder: the calls on that path fail by themselves.

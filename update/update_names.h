@@ -13,6 +13,9 @@ namespace korvant {
 // run on.
 constexpr std::size_t kNameLimit = 255;
 
+// More links in a row than this are a loop.
+constexpr int kLinkHops = 40;
+
 // The folder part of `path`, with its separator; empty for a bare name.
 std::string folder_part(const std::string& path);
 

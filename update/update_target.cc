@@ -8,8 +8,6 @@
 namespace korvant {
 namespace {
 
-// More links in a row than this are a loop.
-constexpr int kLinkHops = 40;
 constexpr std::size_t kBlock = 1 << 16;
 
 struct KindWords {
@@ -44,35 +42,42 @@ std::optional<UpdateResult> refuse_unwritable_folder(Disk& files,
 
 }  // namespace
 
+std::optional<UpdateResult> follow_links(Disk& files, const std::string& named,
+                                         std::string& path, FileStatus& status,
+                                         const NameCheck& check) {
+  if (int error = files.full_path(named, path)) {
+    return kept_system_failure(files, kCannotOpen, named, error);
+  }
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    if (int error = files.status(path, status)) {
+      return kept_system_failure(files, kCannotOpen, named, error);
+    }
+    if (check) {
+      if (auto refused = check(path, status)) return refused;
+    }
+    if (status.kind != FileKind::kLink) return std::nullopt;
+    std::string link;
+    if (int error = files.read_link(path, link)) {
+      return kept_system_failure(files, kCannotOpen, named, error);
+    }
+    path = resolve_link_target(path, link);
+  }
+  return kept_failure(kCannotOpen, named, "has too many links in a row");
+}
+
+// From the root: the record of a commit names its files so, and a run
+// after a crash, started from anywhere, finds them. The folder of each
+// name on the way is checked: its writers could change the name.
 std::optional<UpdateResult> resolve_target(Disk& files,
                                            const std::string& named,
                                            Target& target, bool own_folders) {
   target.named = named;
-  // From the root: the record of a commit names its files so, and a run
-  // after a crash, started from anywhere, finds them.
-  if (int error = files.full_path(named, target.path)) {
-    return kept_system_failure(files, kCannotOpen, named, error);
-  }
-  for (int hop = 0; hop < kLinkHops; ++hop) {
-    // The folder is looked at before the name in it, which its writers
-    // could change.
-    if (own_folders) {
-      if (auto refused =
-              refuse_foreign_folder(files, folder_to_open(target.path))) {
-        return refused;
-      }
-    }
-    int error = files.status(target.path, target.old);
-    if (error != 0)
-      return kept_system_failure(files, kCannotOpen, named, error);
-    if (target.old.kind != FileKind::kLink) return std::nullopt;
-    std::string link;
-    error = files.read_link(target.path, link);
-    if (error != 0)
-      return kept_system_failure(files, kCannotOpen, named, error);
-    target.path = resolve_link_target(target.path, link);
-  }
-  return kept_failure(kCannotOpen, named, "has too many links in a row");
+  NameCheck folder_is_own = [&files](const std::string& path,
+                                     const FileStatus&) {
+    return refuse_foreign_folder(files, folder_to_open(path));
+  };
+  return follow_links(files, named, target.path, target.old,
+                      own_folders ? folder_is_own : nullptr);
 }
 
 std::optional<UpdateResult> refuse_unsafe_target(Disk& files,

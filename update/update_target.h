@@ -4,6 +4,7 @@
 #define KORVANT_UPDATE_UPDATE_TARGET_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,19 @@ struct Target {
   // the two bulletins.
   const ExtraOutput* output = nullptr;
 };
+
+// What follow_links() asks of each name on the way, once it has looked at
+// it: a refusal ends the walk.
+using NameCheck = std::function<std::optional<UpdateResult>(
+    const std::string& path, const FileStatus& status)>;
+
+// Follows the links from `named`, as a path from the root, to the name
+// they end at, which may not exist yet: `path` and `status` are that name
+// and what stands there. `check`, where given, is asked of every name on
+// the way, the last included. A refusal when a name cannot be followed.
+std::optional<UpdateResult> follow_links(Disk& files, const std::string& named,
+                                         std::string& path, FileStatus& status,
+                                         const NameCheck& check = nullptr);
 
 // Follows the links from `named` to the file they lead to, which may not
 // exist yet. A refusal when the name cannot be followed, and with
