@@ -285,18 +285,22 @@ std::optional<UpdateResult> refuse_converted(Night& night, NewList& list) {
   return refuse_incomplete(list, request.force);
 }
 
+// The new list as the policy will weigh it, with the old ASCII bulletin's
+// entries counted unless --force needs none; the refusal when they cannot
+// be.
+std::optional<UpdateResult> start_list(Night& night, NewList& list) {
+  list.path = night.request.echolist;
+  list.old_bulletin = night.request.ascii;
+  if (night.request.force) return std::nullopt;
+  return count_old_entries(night.files, night.targets[0], list);
+}
+
 // What --check does instead of the night: every check and the whole
 // conversion, into sinks that keep nothing, so that it ends as the run
 // would, but makes, changes and locks nothing.
 UpdateResult check_night(Night& night) {
   NewList list;
-  list.path = night.request.echolist;
-  list.old_bulletin = night.request.ascii;
-  if (!night.request.force) {
-    if (auto refused = count_old_entries(night.files, night.targets[0], list)) {
-      return *refused;
-    }
-  }
+  if (auto refused = start_list(night, list)) return *refused;
   std::vector<DiscardingSink> forgotten(night.targets.size());
   std::vector<ByteSink*> sinks;
   sinks.reserve(forgotten.size());
@@ -310,16 +314,9 @@ UpdateResult check_night(Night& night) {
 // update's leftovers are dealt with.
 UpdateResult replace(Night& night) {
   Disk& files = night.files;
-  const UpdateRequest& request = night.request;
   const std::vector<Target>& targets = night.targets;
   NewList list;
-  list.path = request.echolist;
-  list.old_bulletin = request.ascii;
-  if (!request.force) {
-    if (auto refused = count_old_entries(files, targets[0], list)) {
-      return *refused;
-    }
-  }
+  if (auto refused = start_list(night, list)) return *refused;
   // Made before the staged files, and so removed after them: a file that
   // a run made is named in the record until it is gone.
   UpdateRecord record(files, record_name(targets[0].path),
