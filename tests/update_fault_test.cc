@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -262,25 +263,65 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
 }
 
 // The power goes at each call in turn: all that was not made to last is
-// lost, or, more kindly, only what came after the call halfway between
-// the last sync and the cut.
+// lost; or, more kindly, the work after the call halfway between the last
+// sync and the cut; or out of order, the names kept and the bytes lost, or
+// the reverse, or the names in the first folder kept and in the others
+// lost; or all kept but each file's last write, torn.
 class PowerCutTest : public UpdateFaultTest {};
+
+// The cuts of each kind at call `at`, whose last sync came at `synced`.
+std::vector<std::pair<const char*, CutKind>> cuts_at(int at, int synced) {
+  int halfway = (synced + at - 1) / 2;
+  return {{"all lost", CutKind{0, 0, false}},
+          {"kept halfway", CutKind{halfway, halfway, false}},
+          {"names kept, bytes lost", CutKind{at - 1, 0, false}},
+          {"bytes kept, names lost", CutKind{0, at - 1, false}},
+          {"names kept in the first folder only",
+           CutKind{at - 1, at - 1, false, true}},
+          {"the last writes torn", CutKind{at - 1, at - 1, true}}};
+}
 
 TEST_P(PowerCutTest, LeavesAWholePairAfterAPowerCutAtEveryCall) {
   int calls = static_cast<int>(good_calls().size());
   for (int at = 1; at <= calls; ++at) {
-    for (bool kind : {false, true}) {
+    for (std::size_t kind = 0; kind < cuts_at(at, 0).size(); ++kind) {
       fresh_folder();
       DurableState durable;
       for (const std::string& folder : folders()) durable.watch(folder);
       FaultyFiles faulty(Fault::kPowerCut, at);
       faulty.keep_durable_state(durable);
       (void)update(faulty, "LIST");
-      int kept = kind ? (durable.last_sync() + at - 1) / 2 : 0;
-      durable.cut(kept);
+      auto cut = cuts_at(at, durable.last_sync())[kind];
+      durable.cut(cut.second);
       SCOPED_TRACE("power cut at call " + std::to_string(at) + ": " +
+                   faulty.log()[static_cast<std::size_t>(at - 1)] + ", " +
+                   cut.first);
+      expect_next_nights_whole(pair(), Fault::kPowerCut);
+    }
+  }
+}
+
+// Each call in turn fails, the run ends as it then does, and the power goes
+// right after, in each of the ways above: a run that gave up must leave
+// nothing that a power cut can bring back without a record that names it.
+class FailThenPowerCutTest : public UpdateFaultTest {};
+
+TEST_P(FailThenPowerCutTest, LeavesAWholePairAfterAFailureAndAPowerCut) {
+  int calls = static_cast<int>(good_calls().size());
+  for (int at = 1; at <= calls; ++at) {
+    for (std::size_t kind = 0; kind < cuts_at(at, 0).size(); ++kind) {
+      fresh_folder();
+      DurableState durable;
+      for (const std::string& folder : folders()) durable.watch(folder);
+      FaultyFiles faulty(Fault::kFail, at, io_error_code());
+      faulty.keep_durable_state(durable);
+      (void)update(faulty, "LIST");
+      int end = faulty.calls() + 1;
+      auto cut = cuts_at(end, durable.last_sync())[kind];
+      durable.cut(cut.second);
+      SCOPED_TRACE("fail at call " + std::to_string(at) + ": " +
                    faulty.log()[static_cast<std::size_t>(at - 1)] +
-                   ", unsynced work kept up to call " + std::to_string(kept));
+                   ", then a power cut, " + cut.first);
       expect_next_nights_whole(pair(), Fault::kPowerCut);
     }
   }
@@ -701,6 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Walks, FailedCommitTest, ::testing::ValuesIn(kCommits),
                          CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Walks, FailThenPowerCutTest,
+                         ::testing::ValuesIn(kCommits), CaseName());
 
 }  // namespace
 }  // namespace korvant

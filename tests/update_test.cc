@@ -528,9 +528,10 @@ void cut_while_undone(const ScratchDir& dir) {
   write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
   write_file(
       dir.file(".A.ASC.commit"),
-      nul_ended({"added", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"),
-                 "added", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"),
-                 "commit", "undo"}));
+      record_lines({{"added", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr")},
+                    {"added", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef")},
+                    {"commit"},
+                    {"undo"}}));
   write_file(dir.file("A.ASC.lock"), "");
 }
 
@@ -541,8 +542,9 @@ void cut_while_writing_a_page(const ScratchDir& dir) {
   write_file(dir.file(".A.HTM.new-ghijkl"), "<html");
   write_file(
       dir.file(".A.ASC.commit"),
-      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-abcdef"),
-                 "added", dir.file("A.HTM"), dir.file(".A.HTM.new-ghijkl")}));
+      record_lines(
+          {{"new", dir.file("A.ASC"), dir.file(".A.ASC.new-abcdef")},
+           {"added", dir.file("A.HTM"), dir.file(".A.HTM.new-ghijkl")}}));
 }
 
 // 250 and 255 bytes: the longest names a folder takes, with and without
@@ -591,12 +593,11 @@ void root_only_secret(const ScratchDir& dir) {
 }
 
 // A record's line as the record keeps it: its word and, for a file, its
-// target and its name, each field ended by a NUL.
+// target and its name.
 std::string record_line(const std::string& word, const std::string& target,
                         const std::string& file) {
-  std::string line = word + '\0';
-  if (!target.empty()) line += target + '\0' + file + '\0';
-  return line;
+  if (target.empty()) return record_lines({{word}});
+  return record_lines({{word, target, file}});
 }
 
 // Yesterday's pair, and a record by the board's user that would move his

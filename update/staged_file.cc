@@ -32,18 +32,21 @@ int StagedFile::create() {
 
 int StagedFile::make() {
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    path_ = sibling_name(target_.path, SiblingKind::kNew, random_tag());
-    // Named in the record first: a run after a crash, whatever it is asked
-    // to write, finds every file that this one made.
+    // Named in the record, and lasting there, first: a run after a crash
+    // or a power cut, whatever it is asked to write, finds every file that
+    // this one made.
     if (record_ != nullptr) {
       RecordStep step = target_.old.kind == FileKind::kMissing
                             ? RecordStep::kAdded
                             : RecordStep::kNew;
-      error_ = record_->add(RecordLine{step, target_.path, path_});
+      error_ = record_->name_file(RecordLine{step, target_.path, ""},
+                                  attempt > 0, path_);
       if (error_ != 0) {
         record_failed_ = true;
         return error_;
       }
+    } else {
+      path_ = sibling_name(target_.path, SiblingKind::kNew, random_tag());
     }
     // An interrupt between making the file and noting it would leave it.
     InterruptHold hold;

@@ -310,6 +310,23 @@ UpdateResult check_night(Night& night) {
   return UpdateResult{};
 }
 
+// Every file that a run of several targets may make, to be named in its
+// record at once: a new one for each target, and the old one saved.
+std::vector<RecordLine> files_to_name(const std::vector<Target>& targets) {
+  std::vector<RecordLine> lines;
+  for (const Target& target : targets) {
+    bool old = target.old.kind != FileKind::kMissing;
+    lines.push_back(RecordLine{old ? RecordStep::kNew : RecordStep::kAdded,
+                               target.path, ""});
+  }
+  for (const Target& target : targets) {
+    if (target.old.kind == FileKind::kRegular) {
+      lines.push_back(RecordLine{RecordStep::kSaved, target.path, ""});
+    }
+  }
+  return lines;
+}
+
 // Stages, converts and commits, once the lock is held and the last
 // update's leftovers are dealt with.
 UpdateResult replace(Night& night) {
@@ -322,6 +339,7 @@ UpdateResult replace(Night& night) {
   UpdateRecord record(files, record_name(targets[0].path),
                       record_name(targets[0].named));
   UpdateRecord* named_in = targets.size() > 1 ? &record : nullptr;
+  record.expect(files_to_name(targets));
   std::vector<std::unique_ptr<StagedFile>> staged;
   for (const Target& target : targets) {
     staged.push_back(std::make_unique<StagedFile>(files, target, named_in));

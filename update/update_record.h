@@ -44,9 +44,10 @@ std::string record_bytes(const RecordLine& line);
 RecordText parse_record(const std::string& bytes);
 
 // The record of this run, made at the first line written and removed by
-// its owner once nothing it names is left to finish. Each line is written
-// before the step it tells of; it lasts through a power cut only once
-// make_lasting() says so.
+// its owner once nothing it names is left to finish. Each file is named
+// in it, and the line lasts through a power cut with the record's own
+// name, before the file is made; a decision lasts once make_lasting()
+// says so.
 class UpdateRecord {
  public:
   // The record `path`, the run's own and readable by everyone. It is
@@ -59,11 +60,21 @@ class UpdateRecord {
   UpdateRecord(const UpdateRecord&) = delete;
   UpdateRecord& operator=(const UpdateRecord&) = delete;
 
+  // The files that the run may make, as `lines` without their names: a
+  // new or an added one for each target, a saved one for each old file.
+  // The first name_file() names them all, in one write and one sync.
+  void expect(std::vector<RecordLine> lines);
+  // The name of the file that `line` tells of, its own name left out,
+  // into `file`: written in the record, and lasting there, before it is
+  // given. With `taken`, the name given before was taken, and a new one
+  // is written. 0 or the error.
+  int name_file(const RecordLine& line, bool taken, std::string& file);
   // Appends `line`, making the record first if needed; 0 or the error.
   int add(const RecordLine& line);
   // Puts what was written, and the record's name, on the disk.
   int make_lasting();
-  // Removes the record, once every step it names lasts.
+  // Removes the record, once every step it names lasts: the removal of
+  // each file that it names first, in that file's folder.
   int remove();
   // Leaves the record for the next run, which finishes what it names.
   void keep();
@@ -72,6 +83,9 @@ class UpdateRecord {
   const std::string& named() const { return named_; }
 
  private:
+  int write(const std::string& bytes);
+  int sync_named_folders();
+
   Disk& files_;
   std::string path_;
   std::string named_;
@@ -80,6 +94,11 @@ class UpdateRecord {
   int slot_ = -1;
   bool made_ = false;
   bool named_lasting_ = false;
+  // Written since the last sync.
+  bool unsynced_ = false;
+  // The files named so far, and those to be named at the next name_file().
+  std::vector<RecordLine> named_files_;
+  std::vector<RecordLine> expected_;
 };
 
 }  // namespace korvant

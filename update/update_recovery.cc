@@ -1,5 +1,7 @@
 #include "update/update_recovery.h"
 
+#include <algorithm>
+
 #include "update/update_names.h"
 #include "update/update_record.h"
 
@@ -61,13 +63,24 @@ struct RecoveryMove {
 };
 
 // Removes every file that the record names that still stands under the
-// name it was made with.
-void remove_named(RecoveryMove& move, const RecordText& lines) {
+// name it was made with, and makes the removals last in each file's
+// folder: the record goes next, and a power cut must not bring back a file
+// that no record names. 0 or the error of a folder's sync.
+int remove_named(RecoveryMove& move, const RecordText& lines) {
+  Disk& files = *move.files;
+  std::vector<std::string> folders;
   for (const RecordLine& line : lines.lines) {
-    if (!line.file.empty() && exists(*move.files, line.file)) {
-      (void)move.files->remove(line.file);
+    if (line.file.empty()) continue;
+    if (exists(files, line.file)) (void)files.remove(line.file);
+    std::string folder = folder_to_open(line.file);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
     }
   }
+  for (const std::string& folder : folders) {
+    if (int error = files.sync_folder(folder)) return error;
+  }
+  return 0;
 }
 
 // A commit was under way: every new file not yet in place is put there,
@@ -86,7 +99,6 @@ UpdateResult finish_renames(RecoveryMove& move, const RecordText& lines) {
               "place, and cannot be finished"};
     }
   }
-  remove_named(move, lines);
   return UpdateResult{kSuccess,
                       "the last update was cut off while it put its new files "
                       "in place; they are all in place now"};
@@ -119,7 +131,6 @@ UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
               "back, and cannot be finished"};
     }
   }
-  remove_named(move, lines);
   return UpdateResult{kSuccess,
                       "the last update was cut off while it put the old files "
                       "back; they are all back now"};
@@ -226,10 +237,11 @@ UpdateResult recover(Disk& files, const std::string& record,
       result = finish_renames(move, lines);
     } else if (lines.decision() == RecordStep::kUndo) {
       result = put_back(move, lines);
-    } else {
-      remove_named(move, lines);
     }
     if (result.status != kSuccess) return result;
+    if (int error = remove_named(move, lines)) {
+      return kept_system_failure(files, kCannotReadOrWrite, named, error);
+    }
     if (move.moved > 0) {
       result.message = targets.front().named + ": " + result.message;
     } else {

@@ -52,8 +52,8 @@ int save_old(Disk& files, const Target& target, UpdateRecord& record,
              std::string& backup, bool& record_failed) {
   int error = 0;
   for (int attempt = 0; attempt < kNameTries; ++attempt) {
-    backup = sibling_name(target.path, SiblingKind::kOld, random_tag());
-    error = record.add(RecordLine{RecordStep::kSaved, target.path, backup});
+    error = record.name_file(RecordLine{RecordStep::kSaved, target.path, ""},
+                             attempt > 0, backup);
     if (error != 0) {
       record_failed = true;
       break;
@@ -145,8 +145,6 @@ class CommitFiles {
         backups_(staged.size()) {}
 
   std::vector<std::string>& backups() { return backups_; }
-  // The names of the new files and the saved ones last through a power cut.
-  void folders_synced() { folders_synced_ = true; }
 
   // Removes what is left of the commit. The record goes last, once the
   // removals of what it names last: a power cut must not bring back a
@@ -157,11 +155,7 @@ class CommitFiles {
     for (const std::string& backup : backups_) {
       if (!backup.empty() && files_.remove(backup) != 0) gone = false;
     }
-    std::string folder;
-    if (!gone ||
-        (folders_synced_ &&
-         sync_staged_folders(files_, staged_, folder) != 0) ||
-        record_.remove() != 0) {
+    if (!gone || record_.remove() != 0) {
       // The next run removes what could not be.
       record_.keep();
     }
@@ -181,7 +175,6 @@ class CommitFiles {
   std::vector<StagedFile*>& staged_;
   UpdateRecord& record_;
   std::vector<std::string> backups_;
-  bool folders_synced_ = false;
 };
 
 // Makes the decision `step` last before the step it names begins.
@@ -216,19 +209,13 @@ std::optional<UpdateResult> save_old_files(
 
 // The record may send the next run to finish the renames only once every
 // new file's name, not only its bytes, is on the disk, and every saved
-// one's, and the record's own.
+// one's; the record's own lasts since its first line did.
 std::optional<UpdateResult> make_commit_last(
-    Disk& files, const std::vector<StagedFile*>& staged, UpdateRecord& record,
-    CommitFiles& left) {
-  if (int error = record.make_lasting()) {
-    return kept_system_failure(files, kCannotReadOrWrite, record.named(),
-                               error);
-  }
+    Disk& files, const std::vector<StagedFile*>& staged, UpdateRecord& record) {
   std::string folder;
   if (int error = sync_staged_folders(files, staged, folder)) {
     return kept_system_failure(files, kCannotReadOrWrite, folder, error);
   }
-  left.folders_synced();
   if (int error = decide(record, RecordStep::kCommit)) {
     return kept_system_failure(files, kCannotReadOrWrite, record.named(),
                                error);
@@ -258,7 +245,7 @@ UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
     if (auto failed = save_old_files(files, staged, record, left.backups())) {
       return left.end(*failed);
     }
-    if (auto failed = make_commit_last(files, staged, record, left)) {
+    if (auto failed = make_commit_last(files, staged, record)) {
       return left.end(*failed);
     }
   }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/sgr.h"
 
@@ -37,14 +38,19 @@ inline const std::string kConsoleYellow = "\x1B[93m";
 inline const std::string kConsoleWhite = "\x1B[97m";
 inline const std::string kConsoleDefault = "\x1B[39m";
 
-// `fields`, each ended by a NUL: the form of an update's record, in which
-// "new", TARGET, FILE names a new file and "commit" the decision to put
-// the new files in place.
-inline std::string nul_ended(std::initializer_list<std::string> fields) {
+// Lines in the form of an update's record: each its word and, for a file,
+// its target and its name ("new", TARGET, FILE names a new file, "commit"
+// the decision to put the new files in place), every field ended by a NUL
+// and the line by a newline.
+inline std::string record_lines(
+    std::initializer_list<std::vector<std::string>> lines) {
   std::string out;
-  for (const std::string& field : fields) {
-    out += field;
-    out += '\0';
+  for (const std::vector<std::string>& fields : lines) {
+    for (const std::string& field : fields) {
+      out += field;
+      out += '\0';
+    }
+    out += '\n';
   }
   return out;
 }

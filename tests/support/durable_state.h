@@ -3,7 +3,10 @@
 // each was last made durable. A file's bytes and mode last once the file
 // is synced; a name made, renamed or removed lasts once its folder is
 // synced. After the cut, each folder and file goes back to its state at
-// its last sync, or at a later call up to which the unsynced work is kept.
+// its last sync, or at a later call up to which the unsynced work is kept:
+// the names and the bytes each up to a call of their own, so that a later
+// change may outlast an earlier one, and the last write of a file may be
+// torn, a part of it kept and the rest zeros.
 #ifndef KORVANT_TESTS_SUPPORT_DURABLE_STATE_H_
 #define KORVANT_TESTS_SUPPORT_DURABLE_STATE_H_
 
@@ -22,6 +25,16 @@
 
 namespace korvant::test {
 
+// How much of the work that was not made to last a power cut keeps.
+struct CutKind {
+  int names_kept = 0;  // folders' changes, up to this call; 0 for none
+  int bytes_kept = 0;  // files' writes and modes, up to this call
+  bool torn = false;   // the last of those writes kept only in part
+  // The first folder watched keeps its changes as above; every other
+  // loses all that were not made to last.
+  bool first_folder_only = false;
+};
+
 class DurableState {
  public:
   // Watches `folder` (ending in its separator, as the update names it):
@@ -39,6 +52,7 @@ class DurableState {
       data_[id].push_back({0, data});
     }
     folders_[folder].push_back({0, names});
+    if (first_folder_.empty()) first_folder_ = folder;
   }
 
   // The calls, by number, as the update makes them; each is noted once it
@@ -101,9 +115,14 @@ class DurableState {
 
   // Puts every watched folder back as the power cut leaves it, with the
   // unsynced work of the calls up to `kept` kept: 0 keeps none of it.
-  void cut(int kept) const {
+  void cut(int kept) const { cut(CutKind{kept, kept, false}); }
+
+  // Puts every watched folder back as a cut of `kind` leaves it.
+  void cut(const CutKind& kind) const {
     for (const auto& folder : folders_) {
-      int at = std::max(kept, sync_of(folder_syncs_, folder.first));
+      bool kept = !kind.first_folder_only || folder.first == first_folder_;
+      int at = std::max(kept ? kind.names_kept : 0,
+                        sync_of(folder_syncs_, folder.first));
       Names names = state_at(folder.second, at);
       for (const auto& entry :
            std::filesystem::directory_iterator(system_path(folder.first))) {
@@ -118,8 +137,9 @@ class DurableState {
                                             system_path(path));
           continue;
         }
-        int data_at = std::max(kept, sync_of(file_syncs_, id));
-        Data data = state_at(data_.at(id), data_at);
+        int synced = sync_of(file_syncs_, id);
+        Data data = state_at(data_.at(id), std::max(kind.bytes_kept, synced));
+        if (kind.torn) tear(data_.at(id), synced, kind.bytes_kept, data);
         write_file(path, data.bytes);
         std::filesystem::permissions(
             system_path(path), static_cast<std::filesystem::perms>(data.mode));
@@ -155,6 +175,27 @@ class DurableState {
     return state;
   }
 
+  // Tears the last write of `history` kept up to `kept` past the sync at
+  // `synced`: of what it added to `data`, the first half stays and the
+  // rest becomes zeros, as a sector that the power cut reached halfway.
+  static void tear(const History<Data>& history, int synced, int kept,
+                   Data& data) {
+    std::size_t last = 0;
+    while (last + 1 < history.size() && history[last + 1].first <= kept) {
+      ++last;
+    }
+    if (last == 0 || history[last].first <= synced) return;
+    const std::string& before = history[last - 1].second.bytes;
+    const std::string& after = history[last].second.bytes;
+    if (after.size() <= before.size() ||
+        after.compare(0, before.size(), before) != 0) {
+      return;
+    }
+    std::size_t whole = before.size() + (after.size() - before.size()) / 2;
+    data.bytes = after.substr(0, whole);
+    data.bytes.append(after.size() - whole, '\0');
+  }
+
   // The names of `path`'s folder, to change at `call`; none for a folder
   // not watched.
   Names* names_of(int call, const std::string& path) {
@@ -188,6 +229,7 @@ class DurableState {
   std::map<int, int> handles_;
   std::map<int, int> file_syncs_;
   std::map<std::string, int> folder_syncs_;
+  std::string first_folder_;
   int next_id_ = 1;
 };
 

@@ -124,9 +124,10 @@ inline void cut_between_renames(const ScratchDir& dir) {
   write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
   write_file(
       dir.file(".A.ASC.commit"),
-      nul_ended({"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr"), "new",
-                 dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef"), "saved",
-                 dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl"), "commit"}));
+      record_lines({{"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr")},
+                    {"new", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef")},
+                    {"saved", dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl")},
+                    {"commit"}}));
   write_file(dir.file("A.ASC.lock"), "");
 }
 
