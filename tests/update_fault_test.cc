@@ -157,11 +157,36 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     return counting.log();
   }
 
+  // A job of its own, B.ASC, that shares the first extra file and whose
+  // list is refused, runs between the fault and the next night: what the
+  // fault left of that file is another job's, and it leaves it alone.
+  void expect_a_neighbour_to_leave_them() {
+    std::vector<std::string> before = leftovers();
+    const ExtraOutput& shared = extra_outputs().front();
+    UpdateRequest request;
+    request.echolist = file("EMPTY");
+    request.ascii = file("B.ASC");
+    request.*shared.file = file(extra_name(shared));
+    request.wait = std::chrono::seconds(0);
+    MemorySink shown;
+    Console console(shown, false);
+    FaultyFiles files;
+    UpdateReport report = update_bulletins(console, request, files);
+    // Refused for its list, or for the second name that a saved old file
+    // gives the shared one.
+    EXPECT_TRUE(report.result.status == kLooksIncomplete ||
+                report.result.status == kCannotOpen)
+        << report.result.message;
+    EXPECT_EQ(report.repaired, "");
+    EXPECT_EQ(leftovers(), before) << "the neighbour changed the night";
+  }
+
   // The next two nights after a fault that left `after`: the first, from
   // another folder, by other names, with the ASCII bulletin alone and an
   // empty list, is refused, but first finishes or undoes what the fault
   // left, for every file; the second, a good one, finds nothing in its way.
   void expect_next_nights_whole(Pair after, Fault fault) {
+    if (GetParam().extras) expect_a_neighbour_to_leave_them();
     FaultyFiles next_files;
     UpdateReport next =
         update(next_files, "EMPTY", Spelling::kFromAbove, Outputs::kAsciiOnly);

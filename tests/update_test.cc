@@ -42,6 +42,12 @@ namespace korvant {
 namespace {
 
 using namespace korvant::test;
+
+// True for a new ASCII bulletin A.ASC being written: one that no record
+// names, for a run of one file, or one that it does, for more.
+bool is_new_ascii(const std::string& name) {
+  return name.rfind(".A.ASC.new-", 0) == 0 || name.rfind(".A.ASC.rec-", 0) == 0;
+}
 namespace fs = std::filesystem;
 
 // What a bulletin holds after an update.
@@ -324,7 +330,7 @@ class UpdateTest : public ProgramTest,
   // True once a temporary file of the update stands beside A.ASC.
   bool staged() const {
     for (const std::string& name : files()) {
-      if (name.rfind(".A.ASC.new-", 0) == 0) return true;
+      if (is_new_ascii(name)) return true;
     }
     return false;
   }
@@ -525,11 +531,11 @@ void expect_linked_into_text_folder(const ScratchDir& dir) {
 // the record that says to take them back.
 void cut_while_undone(const ScratchDir& dir) {
   write_file(dir.file("A.ASC"), kAsciiBulletin);
-  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(dir.file(".A.ANS.rec-abcdef"), kAnsiBulletin);
   write_file(
       dir.file(".A.ASC.commit"),
-      record_lines({{"added", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr")},
-                    {"added", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef")},
+      record_lines({{"added", dir.file("A.ASC"), dir.file(".A.ASC.rec-mnopqr")},
+                    {"added", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
                     {"commit"},
                     {"undo"}}));
   write_file(dir.file("A.ASC.lock"), "");
@@ -539,12 +545,12 @@ void cut_while_undone(const ScratchDir& dir) {
 // named in the record, which the next run, asked for no page, must find.
 void cut_while_writing_a_page(const ScratchDir& dir) {
   old_stale_pair(dir);
-  write_file(dir.file(".A.HTM.new-ghijkl"), "<html");
+  write_file(dir.file(".A.HTM.rec-ghijkl"), "<html");
   write_file(
       dir.file(".A.ASC.commit"),
       record_lines(
-          {{"new", dir.file("A.ASC"), dir.file(".A.ASC.new-abcdef")},
-           {"added", dir.file("A.HTM"), dir.file(".A.HTM.new-ghijkl")}}));
+          {{"new", dir.file("A.ASC"), dir.file(".A.ASC.rec-abcdef")},
+           {"added", dir.file("A.HTM"), dir.file(".A.HTM.rec-ghijkl")}}));
 }
 
 // 250 and 255 bytes: the longest names a folder takes, with and without
@@ -605,9 +611,9 @@ std::string record_line(const std::string& word, const std::string& target,
 void forged_record_of_the_board_user(const ScratchDir& dir) {
   old_stale_pair(dir);
   root_only_secret(dir);
-  plant(dir, ".SECRET.new-abcdef", "mine now");
+  plant(dir, ".SECRET.rec-abcdef", "mine now");
   plant(dir, ".A.ASC.commit",
-        record_line("new", dir.file("SECRET"), dir.file(".SECRET.new-abcdef")) +
+        record_line("new", dir.file("SECRET"), dir.file(".SECRET.rec-abcdef")) +
             record_line("commit", "", ""));
 }
 
@@ -624,12 +630,12 @@ void cut_off_through_a_link(const ScratchDir& dir) {
   old_stale_pair(dir);
   fs::create_directory_symlink(".", dir.file("LINK"));
   const std::string folder = dir.file("LINK/./");
-  write_file(dir.file(".A.ASC.new-aaaaaa"), "cut");
-  write_file(dir.file(".A.ANS.new-bbbbbb"), "cut");
+  write_file(dir.file(".A.ASC.rec-aaaaaa"), "cut");
+  write_file(dir.file(".A.ANS.rec-bbbbbb"), "cut");
   write_file(
       dir.file(".A.ASC.commit"),
-      record_line("new", folder + "A.ASC", folder + ".A.ASC.new-aaaaaa") +
-          record_line("new", folder + "A.ANS", folder + ".A.ANS.new-bbbbbb"));
+      record_line("new", folder + "A.ASC", folder + ".A.ASC.rec-aaaaaa") +
+          record_line("new", folder + "A.ANS", folder + ".A.ANS.rec-bbbbbb"));
 }
 
 // Root's own record, naming a file that is no hidden file of the update,
@@ -1041,7 +1047,7 @@ std::vector<UpdateCase> update_cases() {
                  [](const ScratchDir& dir) {
                    old_stale_pair(dir);
                    write_file(dir.file(".A.ASC.new-abcdef"), "cut");
-                   write_file(dir.file(".A.ANS.old-ghijkl"), "kept");
+                   write_file(dir.file(".A.ASC.old-ghijkl"), "kept");
                  }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair},
       UpdateCase{"CrashBetweenRenamesIsFinished", cut_between_renames, empty,
@@ -1177,7 +1183,7 @@ std::vector<UpdateCase> update_cases() {
                          "is no record of an update: remove it, once no "
                          "update is running, and run the update again"),
                  Holds::kOld, Holds::kOld,
-                 {".A.ASC.commit", ".SECRET.new-abcdef", "A.ANS", "A.ASC",
+                 {".A.ASC.commit", ".SECRET.rec-abcdef", "A.ANS", "A.ASC",
                   "A.ASC.lock", "LIST", "SECRET"},
                  Start::kArguments,
                  [](const ScratchDir& dir) {
@@ -1465,6 +1471,40 @@ TEST_F(ProgramTest, TwoJobsThatShareAPageTakeTurns) {
   std::sort(www.begin(), www.end());
   EXPECT_EQ(www, (std::vector<std::string>{".h.lock", ".u.lock", "h", "u"}));
 }
+
+// A job killed in its commit shares its UTF-8 file with a neighbour, whose
+// list is refused. The neighbour leaves the job's new file alone, and its
+// next run puts it in place with the others: one night, not two.
+TEST_F(ProgramTest, ANeighbourLeavesACrashedJobsCommitAlone) {
+  cut_between_renames(dir_);
+  write_file(dir_.file("S.utf8"), "yesterday");
+  write_file(dir_.file(".S.utf8.rec-stuvwx"), "tonight");
+  write_file(dir_.file(".A.ASC.commit"),
+             record_lines(
+                 {{"new", dir_.file("A.ASC"), dir_.file(".A.ASC.rec-mnopqr")},
+                  {"new", dir_.file("A.ANS"), dir_.file(".A.ANS.rec-abcdef")},
+                  {"new", dir_.file("S.utf8"), dir_.file(".S.utf8.rec-stuvwx")},
+                  {"saved", dir_.file("A.ASC"), dir_.file(".A.ASC.old-ghijkl")},
+                  {"commit"}}));
+  write_file(dir_.file("EMPTY"), "");
+  ProgramRun neighbour = run_update({"--utf8", "S.utf8", "EMPTY", "B.ASC"});
+  EXPECT_EQ(neighbour.status, 4);
+  EXPECT_EQ(neighbour.err, kept("EMPTY: the new list has no entry line"));
+  EXPECT_EQ(read_file(dir_.file(".S.utf8.rec-stuvwx")), "tonight");
+  EXPECT_EQ(read_file(dir_.file("S.utf8")), "yesterday");
+  ProgramRun next = run_update({"EMPTY", "A.ASC"});
+  EXPECT_EQ(next.status, 4);
+  EXPECT_EQ(next.err,
+            "korvant-update: A.ASC: the last update was cut off while it put "
+            "its new files in place; they are all in place now\n" +
+                kept("EMPTY: the new list has no entry line"));
+  EXPECT_EQ(read_file(dir_.file("A.ASC")), kAsciiBulletin);
+  EXPECT_EQ(read_file(dir_.file("A.ANS")), kAnsiBulletin);
+  EXPECT_EQ(read_file(dir_.file("S.utf8")), "tonight");
+  EXPECT_EQ(files(), (std::vector<std::string>{"A.ANS", "A.ASC", "A.ASC.lock",
+                                               "B.ASC.lock", "EMPTY", "LIST",
+                                               "S.utf8"}));
+}
 #endif
 
 #ifndef _WIN32
@@ -1637,7 +1677,7 @@ TEST_F(ProgramTest, EveryEndingSignalKeepsTheOldPair) {
           program.feed(list_head());
           for (int i = 0; i < 1000; ++i) {
             for (const std::string& name : files()) {
-              if (name.rfind(".A.ASC.new-", 0) == 0) return true;
+              if (is_new_ascii(name)) return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
           }

@@ -63,7 +63,8 @@ bool is_own_file(Disk& files, const Target& target,
     return true;
   }
   for (const Target& other : targets) {
-    for (SiblingKind kind : {SiblingKind::kNew, SiblingKind::kOld}) {
+    for (SiblingKind kind :
+         {SiblingKind::kNew, SiblingKind::kRecorded, SiblingKind::kOld}) {
       if (is_sibling_name(name, other.path, kind) &&
           same_folder(files, target.path, other.path)) {
         return true;

@@ -53,8 +53,23 @@ std::string fitted(const std::string& before, const std::string& name,
   return before + name.substr(0, keep) + hash + after;
 }
 
+struct KindWord {
+  SiblingKind kind;
+  const char* word;
+};
+
+// What tells each kind of hidden file apart, after the bulletin's name.
+constexpr KindWord kKindWords[] = {
+    {SiblingKind::kNew, ".new-"},
+    {SiblingKind::kRecorded, ".rec-"},
+    {SiblingKind::kOld, ".old-"},
+};
+
 const char* kind_word(SiblingKind kind) {
-  return kind == SiblingKind::kNew ? ".new-" : ".old-";
+  for (const KindWord& word : kKindWords) {
+    if (word.kind == kind) return word.word;
+  }
+  return "";
 }
 
 }  // namespace

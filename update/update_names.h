@@ -32,8 +32,10 @@ std::string resolve_link_target(const std::string& link,
 
 // What each kind of hidden file beside a bulletin is for.
 enum class SiblingKind {
-  kNew,  // a new bulletin being written: `.NAME.new-XXXXXX`
-  kOld,  // the old bulletin, kept while the new ones are renamed
+  kNew,       // a new file that no record names: `.NAME.new-XXXXXX`
+  kRecorded,  // a new file that its run's record names: `.NAME.rec-XXXXXX`
+  kOld,       // the old file, kept while the new ones are renamed, and
+              // named in the record: `.NAME.old-XXXXXX`
 };
 
 // The start, up to its random tag, of a hidden file of `kind` beside

@@ -34,7 +34,8 @@ const StepWord* word_of(RecordStep step) {
 
 // What the file of each step is called beside its target.
 SiblingKind file_kind(RecordStep step) {
-  return step == RecordStep::kSaved ? SiblingKind::kOld : SiblingKind::kNew;
+  return step == RecordStep::kSaved ? SiblingKind::kOld
+                                    : SiblingKind::kRecorded;
 }
 
 const StepWord* step_of(const std::string& word) {

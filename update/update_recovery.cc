@@ -141,8 +141,8 @@ UpdateResult put_back(RecoveryMove& move, const RecordText& lines) {
 std::string outside_the_rules(const RecordText& lines) {
   for (const RecordLine& line : lines.lines) {
     if (line.file.empty()) continue;
-    SiblingKind kind =
-        line.step == RecordStep::kSaved ? SiblingKind::kOld : SiblingKind::kNew;
+    SiblingKind kind = line.step == RecordStep::kSaved ? SiblingKind::kOld
+                                                       : SiblingKind::kRecorded;
     if (folder_part(line.file) != folder_part(line.target) ||
         !is_sibling_name(name_part(line.file), line.target, kind)) {
       return line.file;
@@ -252,9 +252,14 @@ UpdateResult recover(Disk& files, const std::string& record,
       return kept_system_failure(files, kCannotReadOrWrite, record, error);
     (void)files.sync_folder(folder_to_open(record));
   }
+  // Beside the ASCII bulletin, every hidden file is this record's. Beside
+  // the others, a file that a record names may be another job's, whose
+  // record stands beside its own ASCII bulletin, for its own next run to
+  // finish: only a new file that no record names is a leftover.
+  remove_siblings(files, targets.front().path, SiblingKind::kRecorded);
+  remove_siblings(files, targets.front().path, SiblingKind::kOld);
   for (const Target& target : targets) {
     remove_siblings(files, target.path, SiblingKind::kNew);
-    remove_siblings(files, target.path, SiblingKind::kOld);
   }
   return result;
 }

@@ -120,12 +120,12 @@ const std::string kConverted = kStandby + kProgress + kThankYou;
 inline void cut_between_renames(const ScratchDir& dir) {
   write_file(dir.file("A.ASC"), kAsciiBulletin);
   write_file(dir.file("A.ANS"), kStaleAnsi);
-  write_file(dir.file(".A.ANS.new-abcdef"), kAnsiBulletin);
+  write_file(dir.file(".A.ANS.rec-abcdef"), kAnsiBulletin);
   write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
   write_file(
       dir.file(".A.ASC.commit"),
-      record_lines({{"new", dir.file("A.ASC"), dir.file(".A.ASC.new-mnopqr")},
-                    {"new", dir.file("A.ANS"), dir.file(".A.ANS.new-abcdef")},
+      record_lines({{"new", dir.file("A.ASC"), dir.file(".A.ASC.rec-mnopqr")},
+                    {"new", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
                     {"saved", dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl")},
                     {"commit"}}));
   write_file(dir.file("A.ASC.lock"), "");
