@@ -4,7 +4,9 @@
 // fills up. Each case runs in a mount namespace of its own, which ends with
 // it; where one cannot be made, the case is skipped and says why.
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -148,24 +150,35 @@ struct MountCase {
 class MountTest : public ProgramTest,
                   public ::testing::WithParamInterface<MountCase> {};
 
+// Runs `argv` in `folder` inside a mount namespace of its own, with
+// `mount` made before and undone after.
+ProgramRun run_mounted(const Mount& mount, std::vector<std::string> argv,
+                       const std::string& folder) {
+  std::string script = "SOURCE='" + kSource + "'; " + mount.before + mount.run +
+                       mount.after + "exit $status";
+  argv.insert(argv.begin(), {"unshare", "-rm", "/bin/sh", "-c", script});
+  // unshare is looked up on PATH by the shell that runs it.
+  argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});
+  return run_program(argv, folder);
+}
+
+// True when `result` says that the mount could not be made here.
+bool cannot_mount(const ProgramRun& result) {
+  return result.status == kCannotMount ||
+         (result.status == 1 &&
+          result.err.find("unshare") != std::string::npos);
+}
+
 TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
   const MountCase& c = GetParam();
   write_file(dir_.file("LIST"), large_listing().echolist);
   write_file(dir_.file("A.ASC"), kStaleAscii);
   write_file(dir_.file("A.ANS"), kStaleAnsi);
-  std::string script = "SOURCE='" + kSource + "'; " + c.mount->before +
-                       c.mount->run + c.mount->after + "exit $status";
-  std::vector<std::string> argv =
-      c.update ? with_update(c.args) : with_program(c.args);
-  argv.insert(argv.begin(), {"unshare", "-rm", "/bin/sh", "-c", script});
-  // unshare is looked up on PATH by the shell that runs it.
-  argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});
-  ProgramRun result = run_program(argv, dir_.path());
-  if (result.status == kCannotMount || result.status == 1) {
-    if (result.err.find("unshare") != std::string::npos ||
-        result.status == kCannotMount) {
-      GTEST_SKIP() << "no mount namespace or FUSE here: " << result.err;
-    }
+  ProgramRun result = run_mounted(
+      *c.mount, c.update ? with_update(c.args) : with_program(c.args),
+      dir_.path());
+  if (cannot_mount(result)) {
+    GTEST_SKIP() << "no mount namespace or FUSE here: " << result.err;
   }
   EXPECT_EQ(result.status, c.status);
   if (c.after_progress) {
@@ -199,6 +212,47 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
     EXPECT_TRUE(file(c.folder + "/A.ANS") == kStaleAnsi)
         << "the old ANSI changed";
   }
+}
+
+// A run killed between its renames in a folder that ignores case, CI, is
+// finished by a next run that spells every name in another case: the
+// record, the locks and the files it names are found as what they are.
+TEST_F(ProgramTest, ANextRunSpeltInAnotherCaseFinishesTheNight) {
+  (void)dir_.folder("BACK");
+  write_file(dir_.file("BACK/A.ASC"), kAsciiBulletin);
+  write_file(dir_.file("BACK/A.ANS"), kStaleAnsi);
+  write_file(dir_.file("BACK/.A.ANS.rec-abcdef"), kAnsiBulletin);
+  write_file(dir_.file("BACK/.A.ASC.old-ghijkl"), kStaleAscii);
+  write_file(
+      dir_.file("BACK/.A.ASC.commit"),
+      record_lines(
+          {{"new", dir_.file("CI/A.ASC"), dir_.file("CI/.A.ASC.rec-mnopqr")},
+           {"new", dir_.file("CI/A.ANS"), dir_.file("CI/.A.ANS.rec-abcdef")},
+           {"saved", dir_.file("CI/A.ASC"), dir_.file("CI/.A.ASC.old-ghijkl")},
+           {"commit"}}));
+  write_file(dir_.file("EMPTY"), "");
+  ProgramRun result =
+      run_mounted(kCaseFolding,
+                  with_update({"--wait", "0", "EMPTY", "CI/a.asc", "CI/a.ans"}),
+                  dir_.path());
+  if (cannot_mount(result)) {
+    GTEST_SKIP() << "no mount namespace or FUSE here: " << result.err;
+  }
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(result.err,
+            "korvant-update: CI/a.asc: the last update was cut off while it "
+            "put its new files in place; they are all in place now\n" +
+                kept("EMPTY: the new list has no entry line"));
+  EXPECT_EQ(file("BACK/A.ASC"), kAsciiBulletin);
+  EXPECT_EQ(file("BACK/A.ANS"), kAnsiBulletin);
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dir_.file("BACK"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".a.ans.lock", "A.ANS", "A.ASC",
+                                             "a.asc.lock"}));
 }
 
 // clang-format off

@@ -32,7 +32,9 @@
 #include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "update/update_bulletins.h"
+#include "update/update_names.h"
 #include "update/update_outputs.h"
+#include "update/update_record.h"
 
 namespace korvant {
 namespace {
@@ -468,6 +470,40 @@ TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
         << folder << " was not synced before the record";
   }
 }
+
+#ifndef _WIN32
+// A run that spells its folder through a link and with "." and ".." names
+// each file in its record by the folder's own path, as a run that spells
+// it any other way will: the record, read back at the first rename.
+TEST(UpdateCommitTest, TheRecordNamesEachFileInOneForm) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), kEcholist);
+  write_file(dir.file("A.ASC"), kStaleAscii);
+  (void)dir.folder("TWO");
+  std::filesystem::create_directory_symlink(".", dir.file("LINK"));
+  std::string real = utf8_path(std::filesystem::canonical(dir.path())) + "/";
+  FaultyFiles files;
+  std::string record;
+  files.before_each([&](const std::string& call) {
+    if (record.empty() && call.rfind("rename ", 0) == 0) {
+      record = read_file(dir.file(".A.ASC.commit"));
+    }
+  });
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.ascii = dir.file("LINK/./A.ASC");
+  request.ansi = dir.file("LINK/TWO/../A.ANS");
+  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  RecordText text = parse_record(record);
+  ASSERT_FALSE(text.lines.empty());
+  for (const RecordLine& line : text.lines) {
+    if (line.file.empty()) continue;
+    SCOPED_TRACE(line.target + " " + line.file);
+    EXPECT_TRUE(line.target == real + "A.ASC" || line.target == real + "A.ANS");
+    EXPECT_EQ(folder_part(line.file), real);
+  }
+}
+#endif
 
 // A second night on the same list, through the double, so that it holds
 // wherever the tests run (strace cannot watch a program under qemu): the

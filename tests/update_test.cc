@@ -638,6 +638,19 @@ void cut_off_through_a_link(const ScratchDir& dir) {
           record_line("new", folder + "A.ANS", folder + ".A.ANS.rec-bbbbbb"));
 }
 
+// A run killed once its record named its second new file, which spelt the
+// folder plainly; the next run spells it through the link LINK and "./".
+void cut_off_plainly(const ScratchDir& dir) {
+  old_stale_pair(dir);
+  fs::create_directory_symlink(".", dir.file("LINK"));
+  write_file(dir.file(".A.ASC.rec-aaaaaa"), "cut");
+  write_file(dir.file(".A.ANS.rec-bbbbbb"), "cut");
+  write_file(
+      dir.file(".A.ASC.commit"),
+      record_line("new", dir.file("A.ASC"), dir.file(".A.ASC.rec-aaaaaa")) +
+          record_line("new", dir.file("A.ANS"), dir.file(".A.ANS.rec-bbbbbb")));
+}
+
 // Root's own record, naming a file that is no hidden file of the update,
 // without a decision: the file would be removed as a leftover.
 void record_naming_another_file(const ScratchDir& dir) {
@@ -1315,6 +1328,15 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"RecordSpeltAnotherWayIsFinished", cut_off_through_a_link,
                  small, {"--wait", "1", "LIST", "./A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
+                 {"A.ANS", "A.ASC", "A.ASC.lock", "LINK", "LIST"},
+                 Start::kTimeLimited,
+                 [](const ScratchDir& dir) {
+                   EXPECT_FALSE(fs::exists(dir.file(".A.ASC.lock")))
+                       << "the ASCII bulletin was locked as another file";
+                 }},
+      UpdateCase{"RunSpeltAnotherWayFinishesARecord", cut_off_plainly,
+                 small, {"--wait", "1", "LIST", "LINK/A.ASC", "./A.ANS"}, 0,
+                 "", Holds::kNew, Holds::kNew,
                  {"A.ANS", "A.ASC", "A.ASC.lock", "LINK", "LIST"},
                  Start::kTimeLimited,
                  [](const ScratchDir& dir) {

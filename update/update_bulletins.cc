@@ -374,10 +374,19 @@ UpdateResult replace(Night& night) {
   return result;
 }
 
-// True when `path` is one of `targets`, however each spells its folder.
+// True when `path` is one of `targets`, however each spells its folder,
+// and, for a file that stands there, its own name (a folder that ignores
+// case).
 bool is_a_target(Disk& files, const std::string& path,
                  const std::vector<Target>& targets) {
+  FileStatus status;
+  bool stands =
+      files.status(path, status) == 0 && status.kind == FileKind::kRegular;
   return std::any_of(targets.begin(), targets.end(), [&](const Target& target) {
+    if (stands && target.old.kind == FileKind::kRegular &&
+        same_file(target.old.identity, status.identity)) {
+      return true;
+    }
     return name_part(target.path) == name_part(path) &&
            same_folder(files, target.path, path);
   });

@@ -76,8 +76,20 @@ std::optional<UpdateResult> resolve_target(Disk& files,
                                      const FileStatus&) {
     return refuse_foreign_folder(files, folder_to_open(path));
   };
-  return follow_links(files, named, target.path, target.old,
-                      own_folders ? folder_is_own : nullptr);
+  if (auto refused = follow_links(files, named, target.path, target.old,
+                                  own_folders ? folder_is_own : nullptr)) {
+    return refused;
+  }
+  // One form, whatever the spelling: the folder's own path, its links and
+  // "." gone. The record and the locks then name a file as a later run,
+  // spelt any other way, names it.
+  std::string folder;
+  if (files.real_path(folder_to_open(target.path), folder) == 0 &&
+      folder != folder_to_open(target.path) && !folder.empty()) {
+    if (folder.back() != '/') folder += '/';
+    target.path = folder + name_part(target.path);
+  }
+  return std::nullopt;
 }
 
 std::optional<UpdateResult> refuse_unsafe_target(Disk& files,
