@@ -234,6 +234,59 @@ TEST_F(ProgramTest, NewBulletinsTakeTheUmaskAlone) {
 }
 
 #ifdef __linux__
+// What stands in for a closed standard descriptor, in a mount namespace
+// with a /dev of its own: /dev/null where it stands (here a file holding
+// the list, so that the bulletin shows what stood in), an empty pipe
+// where it does not, and where neither can be had (a limit of two
+// descriptors leaves no room for a pipe's second end), one whole line and
+// status 2, before anything is touched.
+TEST_F(ProgramTest, AClosedDescriptorIsStoodInFor) {
+  if (kCommand.size() > 1) GTEST_SKIP() << "an emulator needs descriptors";
+  struct StandIn {
+    const char* name;
+    std::string script;
+    bool update;
+    int status;
+    std::string err;
+    std::string ascii;
+  };
+  const std::string dev =
+      "mount -t tmpfs -o mode=0755 tmpfs /dev || exit 77; "
+      "ln -s /proc/self/fd/0 /dev/stdin; ";
+  const std::string none = "exec 1>&-; ulimit -n 2; exec \"$0\" --help";
+  const std::string kNoStandIn =
+      "a closed standard descriptor cannot be reopened\n";
+  const StandIn cases[] = {
+      {"DevNull", dev + "cp LIST /dev/null; exec \"$0\" /dev/stdin A.ASC <&-",
+       false, 0, kConverted, kAsciiBulletin},
+      {"Pipe", dev + "exec \"$0\" /dev/stdin A.ASC <&-", false, 0,
+       kStandby + kThankYou, ""},
+      {"Neither", dev + none, false, 2, kNoStandIn, ""},
+      {"NeitherForUpdate", dev + none, true, 2, kNoStandIn, ""},
+  };
+  for (const StandIn& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(system_path(dir_.file("A.ASC")));
+    std::vector<std::string> argv = {
+        "unshare", "-rm",    "/bin/sh",
+        "-c",      c.script, c.update ? kUpdateBinary : kBinary};
+    argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});
+    ProgramRun result = run_program(argv, dir_.path());
+    if (result.status == 77 ||
+        (result.status == 1 &&
+         result.err.find("unshare") != std::string::npos)) {
+      GTEST_SKIP() << "no mount namespace here: " << result.err;
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(visible(result.err), visible(c.err));
+    if (!c.ascii.empty()) {
+      EXPECT_TRUE(file("A.ASC") == c.ascii);
+    } else if (c.status != 0) {
+      EXPECT_FALSE(fs::exists(system_path(dir_.file("A.ASC"))));
+    }
+  }
+}
+
 // A static program in a root of its own that has no /dev/null: a closed
 // standard stream still stays closed in effect, and a closed standard
 // error loses only the messages.
