@@ -129,6 +129,18 @@ const Mount kSmallDisk = {
     "cp A.ASC A.ANS DISK/; ",
     "cp -a DISK/. KEPT/; "};
 
+// Two fresh disks, ONE holding the list and TWO yesterday's bulletins: the
+// first file made on each has the same inode number, 2. What TWO holds
+// afterwards is copied to AFTER.
+const Mount kTwoDisks = {
+    "mkdir -p ONE TWO AFTER && "
+    "mount -t tmpfs -o size=64m,mode=0755 tmpfs ONE && "
+    "mount -t tmpfs -o size=64m,mode=0755 tmpfs TWO || exit 77; "
+    "cp LIST ONE/ && cp A.ASC TWO/ && cp A.ANS TWO/; "
+    "test \"$(stat -c %i ONE/LIST)\" = \"$(stat -c %i TWO/A.ASC)\" || exit "
+    "77; ",
+    "cp -a TWO/. AFTER/; "};
+
 struct MountCase {
   const char* name;
   const Mount* mount;
@@ -321,6 +333,15 @@ INSTANTIATE_TEST_SUITE_P(
                   3, kept("CI/A.ANS: " + system_error_text(EIO)),
                   "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true,
                   false, "640 1798070400\n"},
+        // A file is its device and its inode: the list and the bulletin
+        // share only the inode's number.
+        MountCase{"OneInodeOnTwoDisks", &kTwoDisks, false,
+                  {"ONE/LIST", "TWO/A.ASC", "TWO/A.ANS"},
+                  0, large_listing().console + kThankYou, "AFTER",
+                  {"A.ANS", "A.ASC"}, true},
+        MountCase{"OneInodeOnTwoDisksForUpdate", &kTwoDisks, true,
+                  {"ONE/LIST", "TWO/A.ASC", "TWO/A.ANS"},
+                  0, "", "AFTER", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
                   3, kept("DISK/A.ASC: No space left on device"),
