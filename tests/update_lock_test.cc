@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,77 @@ TEST(UpdateLockTest, AWaitingRunHoldsNoneOfItsLocks) {
   EXPECT_EQ(rounds, 3);
   EXPECT_TRUE(locks.holds(ascii) && locks.holds(page));
 }
+
+// The lock files that `files` tried, in order.
+std::vector<std::string> locks_tried(const FaultyFiles& files) {
+  std::vector<std::string> tried;
+  for (const std::string& call : files.log()) {
+    if (call.rfind("try_lock ", 0) == 0) tried.push_back(call.substr(9));
+  }
+  return tried;
+}
+
+// Every file's lock is taken, also after a name given twice; one order
+// serves every run, the ASCII bulletin's first and the rest by name
+// whatever their case, two names that differ only in case as given.
+TEST(UpdateLockTest, TakesEveryLockInOneOrder) {
+  ScratchDir dir;
+  const std::string ascii = dir.file("A.ASC");
+  struct Order {
+    std::vector<std::string> names;
+    std::vector<std::string> tried;
+  };
+  const Order orders[] = {
+      {{"b", "A.ASC", "c", "c", "d"},
+       {"A.ASC.lock", ".b.lock", ".c.lock", ".d.lock"}},
+      {{"A.ASC", "B", "a"}, {"A.ASC.lock", ".a.lock", ".B.lock"}},
+#ifndef _WIN32
+      // Two files here; one on Windows, whose folders ignore case.
+      {{"A.ASC", "x", "X"}, {"A.ASC.lock", ".x.lock", ".X.lock"}},
+      {{"A.ASC", "X", "x"}, {"A.ASC.lock", ".X.lock", ".x.lock"}},
+#endif
+  };
+  for (const Order& order : orders) {
+    std::vector<LockedFile> wanted;
+    std::string trace;
+    for (const std::string& name : order.names) {
+      wanted.push_back(LockedFile{dir.file(name), name});
+      trace += name + " ";
+    }
+    SCOPED_TRACE(trace);
+    FaultyFiles files;
+    HeldLocks locks(files, ascii);
+    EXPECT_EQ(locks.take(wanted, deadline_after(seconds(0)), "A.ASC"),
+              std::nullopt);
+    std::vector<std::string> expected;
+    for (const std::string& lock : order.tried) {
+      expected.push_back(dir.file(lock));
+    }
+    EXPECT_EQ(locks_tried(files), expected);
+    for (const std::string& name : order.names) {
+      EXPECT_TRUE(locks.holds(dir.file(name))) << name;
+    }
+  }
+}
+
+#ifndef _WIN32
+// A lock that the run holds already under another spelling of its folder
+// (here a link) is not taken again: the run would wait on itself.
+TEST(UpdateLockTest, TakesNoLockTwiceUnderTwoSpellings) {
+  ScratchDir dir;
+  std::filesystem::create_directory_symlink(".", dir.file("LINK"));
+  FaultyFiles files;
+  HeldLocks locks(files, dir.file("A.ASC"));
+  std::vector<LockedFile> wanted = {
+      {dir.file("A.ASC"), "A.ASC"},
+      {dir.file("B"), "B"},
+      {dir.file("LINK/B"), "LINK/B"},
+  };
+  EXPECT_EQ(locks.take(wanted, deadline_after(seconds(0)), "A.ASC"),
+            std::nullopt);
+  EXPECT_TRUE(locks.holds(dir.file("LINK/B")));
+}
+#endif
 
 }  // namespace
 }  // namespace korvant
