@@ -722,6 +722,45 @@ TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 
+// A repair that cannot be made (a rename or a removal of the record's
+// files fails) stops the run with the step that could not be finished,
+// and leaves the record and its files for a later run.
+TEST_F(DiskTest, TellsARepairThatCannotBeFinished) {
+  struct Cut {
+    void (*leave)(const ScratchDir&);
+    const char* call;
+    const char* target;
+    const char* step;
+  };
+  const Cut cuts[] = {
+      {cut_between_renames, "rename ", "A.ANS", "put its new files in place"},
+      {cut_while_undone, "remove ", "A.ASC", "put the old files back"},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.step);
+    for (const std::string& name : hidden()) {
+      std::filesystem::remove(system_path(dir_.file(name)));
+    }
+    cut.leave(dir_);
+    std::vector<std::string> left = hidden();
+    UpdateRequest request = request_;
+    request.echolist = dir_.file("EMPTY");
+    FaultyFiles files;
+    std::string failing = cut.call;
+    files.fail_each([&](const std::string& call) {
+      return call.rfind(failing, 0) == 0 ? io_error_code() : 0;
+    });
+    UpdateReport report = update_through(files, request);
+    EXPECT_EQ(report.result.status, kCannotReadOrWrite);
+    EXPECT_EQ(report.result.message,
+              dir_.file(cut.target) + ": " +
+                  system_error_text(io_error_code()) +
+                  "; the last update was cut off while it " + cut.step +
+                  ", and cannot be finished");
+    EXPECT_EQ(hidden(), left);
+  }
+}
+
 // Moves the time of the file at `path` to the start of its second, or
 // `micros` microseconds past it. The C++ library of the Windows build sets
 // whole seconds only, so there the system's own call does it.

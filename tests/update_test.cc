@@ -526,21 +526,6 @@ void expect_linked_into_text_folder(const ScratchDir& dir) {
   EXPECT_EQ(names, (std::vector<std::string>{"A.ASC", "A.ASC.lock"}));
 }
 
-// What a first night's crash leaves while it undoes a failed commit: its
-// new ASCII bulletin in place, the new ANSI one beside no old one, and
-// the record that says to take them back.
-void cut_while_undone(const ScratchDir& dir) {
-  write_file(dir.file("A.ASC"), kAsciiBulletin);
-  write_file(dir.file(".A.ANS.rec-abcdef"), kAnsiBulletin);
-  write_file(
-      dir.file(".A.ASC.commit"),
-      record_lines({{"added", dir.file("A.ASC"), dir.file(".A.ASC.rec-mnopqr")},
-                    {"added", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
-                    {"commit"},
-                    {"undo"}}));
-  write_file(dir.file("A.ASC.lock"), "");
-}
-
 // What a run killed while it wrote its page leaves: the page's new file,
 // named in the record, which the next run, asked for no page, must find.
 void cut_while_writing_a_page(const ScratchDir& dir) {

@@ -114,6 +114,21 @@ const std::string kAnsiBulletin =
 
 const std::string kConverted = kStandby + kProgress + kThankYou;
 
+// What a first night's crash leaves while it undoes a failed commit: its
+// new ASCII bulletin in place, the new ANSI one beside no old one, and
+// the record that says to take them back.
+inline void cut_while_undone(const ScratchDir& dir) {
+  write_file(dir.file("A.ASC"), kAsciiBulletin);
+  write_file(dir.file(".A.ANS.rec-abcdef"), kAnsiBulletin);
+  write_file(
+      dir.file(".A.ASC.commit"),
+      record_lines({{"added", dir.file("A.ASC"), dir.file(".A.ASC.rec-mnopqr")},
+                    {"added", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
+                    {"commit"},
+                    {"undo"}}));
+  write_file(dir.file("A.ASC.lock"), "");
+}
+
 // What a crash between the two renames leaves: the new ASCII bulletin in
 // place, the new ANSI one beside the old, the old ASCII one kept and the
 // record that the commit had begun.
