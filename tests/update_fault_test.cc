@@ -550,6 +550,15 @@ class DiskTest : public ::testing::Test {
     request_.wait = std::chrono::seconds(0);
   }
 
+  // The request of the two bulletins alone.
+  UpdateRequest pair_request() const {
+    UpdateRequest request = request_;
+    for (const ExtraOutput& output : extra_outputs()) {
+      (request.*output.file).reset();
+    }
+    return request;
+  }
+
   // Expects every file to hold what the earlier night left.
   void expect_old_files() const {
     EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kStaleAscii);
@@ -719,6 +728,53 @@ TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   EXPECT_EQ(report.result.status, kLooksIncomplete);
   EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kAsciiBulletin);
   EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kAnsiBulletin);
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
+// Two new names turn out to be one file once the first is placed (here a
+// second name made for it, as a folder that ignores case makes one), and
+// the ASCII bulletin, placed first, cannot be put back. The line says so,
+// not that the old bulletins were kept; the saved old one and the record
+// stay, and the next run puts the old bulletin back.
+TEST_F(DiskTest, KeepsAnOldBulletinThatCannotBePutBackYet) {
+  UpdateRequest request = pair_request();
+  request.ansi.reset();
+  request.html = dir_.file("A.HTM");
+  FaultyFiles files;
+  bool placed = false;
+  files.before_each([&](const std::string& call) {
+    if (placed || !starts(call, "sync_folder ")) return;
+    std::error_code none;
+    if (std::filesystem::exists(system_path(dir_.file("A.ASC"))) &&
+        read_file(dir_.file("A.ASC")) == kAsciiBulletin) {
+      placed = true;
+      std::filesystem::create_hard_link(system_path(dir_.file("A.ASC")),
+                                        system_path(dir_.file("A.HTM")), none);
+    }
+  });
+  files.fail_each([&](const std::string& call) {
+    return starts(call, "rename " + dir_.file(".A.ASC.old-")) ? io_error_code()
+                                                              : 0;
+  });
+  UpdateReport report = update_through(files, request);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(report.result.status, kCannotReadOrWrite);
+  EXPECT_EQ(report.result.message,
+            dir_.file("A.HTM") +
+                ": is the ASCII bulletin under another name; " +
+                dir_.file("A.ASC") + " could not be put back (" +
+                system_error_text(io_error_code()) +
+                "): it is new while the others are old");
+  std::filesystem::remove(system_path(dir_.file("A.HTM")));
+  request.html.reset();
+  request.echolist = dir_.file("EMPTY");
+  FaultyFiles next_files;
+  UpdateReport next = update_through(next_files, request);
+  EXPECT_EQ(next.repaired,
+            dir_.file("A.ASC") +
+                ": the last update was cut off while it put the old files "
+                "back; they are all back now");
+  EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kStaleAscii);
   EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 

@@ -111,10 +111,17 @@ int take_back(Disk& files, const std::vector<StagedFile*>& staged,
   return stuck;
 }
 
+// Two names of the run that are one file: the later one, and what it is.
+struct Clash {
+  std::string named;
+  std::string words;
+};
+
 // Two names that did not exist may still be one file (a folder that
 // ignores case): the file just placed shows it under the later name.
-std::optional<UpdateResult> later_name_of(
-    Disk& files, const std::vector<StagedFile*>& staged, std::size_t placed) {
+std::optional<Clash> later_name_of(Disk& files,
+                                   const std::vector<StagedFile*>& staged,
+                                   std::size_t placed) {
   FileStatus mine;
   if (files.status(staged[placed]->target().path, mine) != 0) {
     return std::nullopt;
@@ -125,12 +132,24 @@ std::optional<UpdateResult> later_name_of(
     if (later.old.kind == FileKind::kMissing &&
         files.status(later.path, there) == 0 &&
         same_file(there.identity, mine.identity)) {
-      return kept_failure(
-          kCannotOpen, later.named,
-          "is " + staged[placed]->target().role + " under another name");
+      return Clash{later.named, "is " + staged[placed]->target().role +
+                                    " under another name"};
     }
   }
   return std::nullopt;
+}
+
+// What a commit that gave up says when the placed target `stuck` could
+// not be put back (`error`): `reason`, the line of what went wrong, then
+// that `stuck` is new while `rest` are old. The record stays, and the next
+// run puts it back.
+UpdateResult left_half_done(Disk& files, const std::string& reason,
+                            const StagedFile& stuck, int error,
+                            const std::string& rest) {
+  return UpdateResult{kCannotReadOrWrite,
+                      reason + "; " + stuck.target().named +
+                          " could not be put back (" + files.error_text(error) +
+                          "): it is new while " + rest + " old"};
 }
 
 // The old files saved, the new ones that are not in place yet, and the
@@ -256,17 +275,14 @@ UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
     if (error != 0) {
       int stuck_error = 0;
       int stuck = undo(files, staged, record, left, i, stuck_error);
-      UpdateResult failed =
-          kept_system_failure(files, kCannotReadOrWrite, target.named, error);
-      if (stuck < 0) return left.end(failed);
-      const std::string& other =
-          staged[static_cast<std::size_t>(stuck)]->target().named;
-      // What is left stays for the next run, which puts it back.
-      return left.leave(UpdateResult{
-          kCannotReadOrWrite,
-          target.named + ": " + files.error_text(error) + "; " + other +
-              " could not be put back (" + files.error_text(stuck_error) +
-              "): it is new while " + target.named + " is old"});
+      if (stuck < 0) {
+        return left.end(kept_system_failure(files, kCannotReadOrWrite,
+                                            target.named, error));
+      }
+      return left.leave(
+          left_half_done(files, target.named + ": " + files.error_text(error),
+                         *staged[static_cast<std::size_t>(stuck)], stuck_error,
+                         target.named + " is"));
     }
     staged[i]->placed();
     // The rename is done; a folder that cannot be synced cannot undo it,
@@ -274,10 +290,14 @@ UpdateResult commit(Disk& files, std::vector<StagedFile*> staged,
     if (files.sync_folder(folder_to_open(target.path)) != 0) lasting = false;
     if (auto clash = later_name_of(files, staged, i)) {
       int stuck_error = 0;
-      if (undo(files, staged, record, left, i + 1, stuck_error) >= 0) {
-        return left.leave(*clash);
+      int stuck = undo(files, staged, record, left, i + 1, stuck_error);
+      if (stuck < 0) {
+        return left.end(kept_failure(kCannotOpen, clash->named, clash->words));
       }
-      return left.end(*clash);
+      return left.leave(left_half_done(files,
+                                       clash->named + ": " + clash->words,
+                                       *staged[static_cast<std::size_t>(stuck)],
+                                       stuck_error, "the others are"));
     }
   }
   UpdateResult done;
