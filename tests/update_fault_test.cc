@@ -447,6 +447,29 @@ TEST(UpdateCommitTest, SyncsTheFolderOfEachRenamedFile) {
   EXPECT_EQ(renames, 3);
 }
 
+// The record's own name lasts in its folder before the first rename, also
+// when no new file lives there (the ASCII bulletin is unchanged): where
+// that folder cannot be synced, nothing is renamed.
+TEST(UpdateCommitTest, RenamesNothingUntilTheRecordsNameLasts) {
+  ScratchDir dir;
+  (void)dir.folder("ONE");
+  write_file(dir.file("ONE/A.ASC"), kAsciiBulletin);
+  (void)dir.folder("TWO");
+  write_file(dir.file("TWO/A.ANS"), kStaleAnsi);
+  FaultyFiles files;
+  const std::string one = "sync_folder " + dir.file("ONE") + "/";
+  files.fail_each([&](const std::string& call) {
+    return call == one ? io_error_code() : 0;
+  });
+  UpdateReport report = update_in_three_folders(dir, files);
+  EXPECT_EQ(report.result.status, kCannotReadOrWrite);
+  EXPECT_TRUE(read_file(dir.file("TWO/A.ANS")) == kStaleAnsi);
+  EXPECT_FALSE(std::filesystem::exists(system_path(dir.file("WEB/A.HTM"))));
+  for (const std::string& call : files.log()) {
+    EXPECT_NE(call.rfind("rename ", 0), 0u) << call;
+  }
+}
+
 // A power cut right after the record says "commit" must find every new
 // file that it names: each folder that holds one, a web root elsewhere
 // included, is synced before that word is made to last.

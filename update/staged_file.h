@@ -56,6 +56,8 @@ class StagedFile : public ByteSink {
   void placed();
   // The error of the call that failed.
   int error() const { return error_; }
+  // True when the call that failed was the record's.
+  bool record_failed() const { return record_failed_; }
   // The file whose call failed: the target, or the record.
   const std::string& failed_file() const {
     return record_failed_ ? record_->named() : target_.named;

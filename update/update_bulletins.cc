@@ -346,8 +346,12 @@ UpdateResult replace(Night& night) {
     staged.push_back(std::make_unique<StagedFile>(files, target, named_in));
     int error = staged.back()->create();
     // A temporary name would mean nothing to the sysop: the bulletin's does.
+    // A record that was made but could not be written or synced is a
+    // failed write, as a bulletin's would be.
     if (error != 0) {
-      return kept_system_failure(files, kCannotOpen,
+      bool written = staged.back()->record_failed() && record.made();
+      return kept_system_failure(files,
+                                 written ? kCannotReadOrWrite : kCannotOpen,
                                  staged.back()->failed_file(), error);
     }
   }

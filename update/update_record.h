@@ -79,6 +79,8 @@ class UpdateRecord {
   // Leaves the record for the next run, which finishes what it names.
   void keep();
   const std::string& path() const { return path_; }
+  // True while the record that this run made stands.
+  bool made() const { return made_; }
   // The record's name beside the ASCII bulletin as the sysop spelt it.
   const std::string& named() const { return named_; }
 
