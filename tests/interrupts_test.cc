@@ -80,6 +80,35 @@ TEST(InterruptsTest, AHeldInterruptEndsTheProcessUnlessTheWorkIsDone) {
   }
 }
 
+// Once the work is done, the signals that would end the run are ignored,
+// and only they: the terminal's stop and continue keep their handlers, and
+// a signal the run never handled (a read or write from the background)
+// keeps its default action.
+TEST(InterruptsTest, OnceDoneOnlyTheEndingSignalsAreIgnored) {
+  struct Kept {
+    int signal_number;
+    bool ignored;
+  };
+  const Kept kept[] = {{SIGTERM, true},  {SIGINT, true},   {SIGHUP, true},
+                       {SIGTSTP, false}, {SIGCONT, false}, {SIGTTIN, false},
+                       {SIGTTOU, false}};
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.signal_number);
+    int status = in_child([&] {
+      InterruptHandling handling(true);
+      struct sigaction was {};
+      (void)::sigaction(k.signal_number, nullptr, &was);
+      ignore_interrupts();
+      struct sigaction now {};
+      (void)::sigaction(k.signal_number, nullptr, &now);
+      bool ignored = now.sa_handler == SIG_IGN;
+      bool same = now.sa_handler == was.sa_handler;
+      ::_exit(ignored == k.ignored && (k.ignored || same) ? 0 : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
 // Continued, a terminal is given the colour that was in force again:
 // after a percentage, the light blue of its percent sign, not the white of
 // its label or the yellow of its number.
