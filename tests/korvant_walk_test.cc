@@ -209,6 +209,34 @@ TEST_P(KorvantWalkTest, EndsAsItsStatusSaysWhicheverCallFails) {
   }
 }
 
+// The list is looked at twice: for its size, which only the percentage
+// needs, and for what it is, which keeps a bulletin from being the list
+// itself. Without the second, korvant refuses the list, making nothing.
+TEST_P(KorvantWalkTest, RefusesAListThatCannotBeToldApart) {
+  fresh_folder();
+  FaultyFiles good;
+  ASSERT_EQ(run(good).status, 0);
+  std::vector<int> looks;
+  for (std::size_t at = 0; at < good.log().size(); ++at) {
+    if (good.log()[at] == "status " + file("LIST")) {
+      looks.push_back(static_cast<int>(at) + 1);
+    }
+  }
+  int refused = 0;
+  for (int at : looks) {
+    fresh_folder();
+    FaultyFiles files(Fault::kFail, at, io_error_code());
+    WalkRun result = run(files);
+    SCOPED_TRACE("status of the list failing at call " + std::to_string(at));
+    if (result.status == 0) continue;
+    ++refused;
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(says(result.console, cannot("Open", file("LIST"))));
+    expect_as_it_was();
+  }
+  EXPECT_EQ(refused, 1) << "of " << looks.size() << " looks at the list";
+}
+
 TEST_P(KorvantWalkTest, LeavesEachBulletinAsItWasOrPartlyWrittenAtACrash) {
   const int calls = calls_of_a_good_run();
   for (int at = 1; at <= calls; ++at) {
