@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"BlankCellsDoNotBlink", std::string("\x1B[1;5m* \xFF\x00", 10),
                  "<span class=\"c15 b\">*</span><span class=\"c15\">"
                  " \u00A0 </span>"},
+        // A TAB lays the row out cell by cell.
+        PageCase{"BlankCellsDoNotBlinkInARowOfCells",
+                 "\x1B[1;5m* *\tx\r\n",
+                 "<span class=\"c15 b\">*</span><span class=\"c15\"> "
+                 "</span><span class=\"c15 b\">*</span><span class=\"c7\">"
+                 "     </span><span class=\"c15 b\">x\n</span>"},
         PageCase{"RowsOfLinesAreHiddenFromScreenReaders",
                  "\x1B[1;34m \xDA\xC4\xBF\r\n \xB3" "E\xB3\r\n",
                  "<span aria-hidden=\"true\"><span class=\"c12\"> ┌─┐"
