@@ -801,6 +801,33 @@ TEST_F(DiskTest, KeepsAnOldBulletinThatCannotBePutBackYet) {
   EXPECT_EQ(hidden(), std::vector<std::string>{});
 }
 
+// The rename of the ANSI bulletin fails, and so does the putting back of
+// the ASCII one placed before it: the line names both, with each reason,
+// and the next run puts the old bulletin back.
+TEST_F(DiskTest, TellsARenameThatFailedWithAFileThatCannotBePutBack) {
+  UpdateRequest request = pair_request();
+  FaultyFiles files;
+  files.fail_each([&](const std::string& call) {
+    bool ansi = starts(call, "rename " + dir_.file(".A.ANS.rec-"));
+    bool back = starts(call, "rename " + dir_.file(".A.ASC.old-"));
+    return ansi || back ? io_error_code() : 0;
+  });
+  UpdateReport report = update_through(files, request);
+  const std::string error = system_error_text(io_error_code());
+  EXPECT_EQ(report.result.status, kCannotReadOrWrite);
+  EXPECT_EQ(report.result.message,
+            dir_.file("A.ANS") + ": " + error + "; " + dir_.file("A.ASC") +
+                " could not be put back (" + error + "): it is new while " +
+                dir_.file("A.ANS") + " is old");
+  request.echolist = dir_.file("EMPTY");
+  FaultyFiles next_files;
+  UpdateReport next = update_through(next_files, request);
+  EXPECT_EQ(next.result.status, kLooksIncomplete);
+  EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kStaleAscii);
+  EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kStaleAnsi);
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
 // A repair that cannot be made (a rename or a removal of the record's
 // files fails) stops the run with the step that could not be finished,
 // and leaves the record and its files for a later run.
