@@ -111,30 +111,34 @@ TEST(InterruptsTest, OnceDoneOnlyTheEndingSignalsAreIgnored) {
 
 // Continued, a terminal is given the colour that was in force again:
 // after a percentage, the light blue of its percent sign, not the white of
-// its label or the yellow of its number.
+// its label or the yellow of its number; before any colour, nothing.
 TEST(InterruptsTest, ContinuedTheTerminalGetsTheColourInForceAgain) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  int status = in_child([&] {
-    (void)::dup2(ends[1], 2);
-    (void)::close(ends[0]);
-    (void)::close(ends[1]);
-    InterruptHandling handling(true);
-    MemorySink shown;
-    Console console(shown, true);
-    ProgressLine progress(console);
-    progress.show_progress(50, 100);
-    (void)::raise(SIGCONT);
-  });
-  ::close(ends[1]);
-  std::string terminal;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-    terminal.append(buffer, static_cast<std::size_t>(got));
+  for (bool shown_any : {true, false}) {
+    SCOPED_TRACE(shown_any);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    int status = in_child([&] {
+      (void)::dup2(ends[1], 2);
+      (void)::close(ends[0]);
+      (void)::close(ends[1]);
+      g_shown_color = -1;
+      InterruptHandling handling(true);
+      MemorySink shown;
+      Console console(shown, true);
+      ProgressLine progress(console);
+      if (shown_any) progress.show_progress(50, 100);
+      (void)::raise(SIGCONT);
+    });
+    ::close(ends[1]);
+    std::string terminal;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+      terminal.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(visible(terminal), visible(shown_any ? "\x1B[94m" : ""));
   }
-  ::close(ends[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(visible(terminal), visible("\x1B[94m"));
 }
 
 }  // namespace
