@@ -360,7 +360,8 @@ TEST(DocsTest, EveryOutputsWordsAreItsReadmeBullet) {
   std::string readme = source_file("README.md");
   readme.erase(std::remove(readme.begin(), readme.end(), '`'), readme.end());
   readme = joined(readme);
-  for (const ExtraOutput& output : extra_outputs()) {
+  for (const Output& output : outputs()) {
+    if (output.option == nullptr) continue;
     SCOPED_TRACE(output.option);
     std::string bullet =
         "- " + std::string(output.option) + " FILE: " + joined(output.help);

@@ -69,7 +69,7 @@ TEST(UpdateCommandLineTest, TakesOptionsAndPathsApart) {
     EXPECT_EQ(parsed.error, c.error);
     if (!c.error.empty()) continue;
     EXPECT_EQ(parsed.request.echolist, c.echolist);
-    EXPECT_EQ(parsed.request.ascii, c.ascii);
+    EXPECT_EQ(parsed.request.files[kAsciiRow].value_or(""), c.ascii);
     EXPECT_EQ(parsed.request.force, c.force);
     EXPECT_EQ(parsed.request.wait.count(), c.wait.count());
   }

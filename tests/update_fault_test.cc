@@ -50,17 +50,35 @@ struct WalkCase {
   bool elsewhere = false;  // the ANSI bulletin in a folder of its own
 };
 
+// The rows of the files that an option asks for, besides the bulletins.
+std::vector<std::size_t> extra_rows() {
+  std::vector<std::size_t> rows;
+  for (std::size_t row = 0; row < outputs().size(); ++row) {
+    if (outputs()[row].option != nullptr) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The row of the file that `option` asks for.
+std::size_t row_of(const std::string& option) {
+  for (std::size_t row : extra_rows()) {
+    if (option == outputs()[row].option) return row;
+  }
+  ADD_FAILURE() << "no row for " << option;
+  return kAsciiRow;
+}
+
 // The name of each extra file, as "A.utf8-ansi" for --utf8-ansi; an
 // earlier night left each its own name as its bytes.
-std::string extra_name(const ExtraOutput& output) {
+std::string extra_name(const Output& output) {
   return std::string("A.") + (output.option + 2);
 }
 
 // The names of every extra file of the table.
 std::vector<std::string> extra_names() {
   std::vector<std::string> names;
-  for (const ExtraOutput& output : extra_outputs()) {
-    names.push_back(extra_name(output));
+  for (std::size_t row : extra_rows()) {
+    names.push_back(extra_name(outputs()[row]));
   }
   return names;
 }
@@ -68,7 +86,7 @@ std::vector<std::string> extra_names() {
 // The new bytes of an extra file, by its own sink from its bulletin: the
 // output tests hold each sink to its rules; here a file must only be the
 // whole new one or the old.
-std::string fresh_bytes(const ExtraOutput& output) {
+std::string fresh_bytes(const Output& output) {
   MemorySink target;
   std::unique_ptr<ByteSink> sink = output.make_sink(target);
   const std::string& bulletin =
@@ -80,8 +98,8 @@ std::string fresh_bytes(const ExtraOutput& output) {
 
 // Names each extra file in `request`, as `prefix` and its name.
 void name_extras(UpdateRequest& request, const std::string& prefix) {
-  for (const ExtraOutput& output : extra_outputs()) {
-    request.*output.file = prefix + extra_name(output);
+  for (std::size_t row : extra_rows()) {
+    request.files[row] = prefix + extra_name(outputs()[row]);
   }
 }
 
@@ -137,9 +155,9 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     fs::current_path(start);
     UpdateRequest request;
     request.echolist = prefix + list;
-    request.ascii = prefix + "A.ASC";
+    request.files[kAsciiRow] = prefix + "A.ASC";
     bool all = outputs == Outputs::kAll;
-    if (all && GetParam().ansi) request.ansi = prefix + ansi_name();
+    if (all && GetParam().ansi) request.files[kAnsiRow] = prefix + ansi_name();
     if (all && GetParam().extras) name_extras(request, prefix);
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
@@ -164,11 +182,11 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   // fault left of that file is another job's, and it leaves it alone.
   void expect_a_neighbour_to_leave_them() {
     std::vector<std::string> before = leftovers();
-    const ExtraOutput& shared = extra_outputs().front();
+    std::size_t shared = extra_rows().front();
     UpdateRequest request;
     request.echolist = file("EMPTY");
-    request.ascii = file("B.ASC");
-    request.*shared.file = file(extra_name(shared));
+    request.files[kAsciiRow] = file("B.ASC");
+    request.files[shared] = file(extra_name(outputs()[shared]));
     request.wait = std::chrono::seconds(0);
     MemorySink shown;
     Console console(shown, false);
@@ -218,7 +236,8 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     bool old = ascii == old_ascii && ansi == old_ansi;
     bool fresh = ascii == kAsciiBulletin && ansi == new_ansi;
     if (c.extras) {
-      for (const ExtraOutput& output : extra_outputs()) {
+      for (std::size_t row : extra_rows()) {
+        const Output& output = outputs()[row];
         std::string name = extra_name(output);
         std::string bytes = read_file(file(name));
         old = old && bytes == (c.old_pair ? name : "<missing>");
@@ -421,9 +440,9 @@ UpdateReport update_in_three_folders(const ScratchDir& dir, Disk& files) {
   }
   UpdateRequest request;
   request.echolist = dir.file("LIST");
-  request.ascii = dir.file("ONE/A.ASC");
-  request.ansi = dir.file("TWO/A.ANS");
-  request.html = dir.file("WEB/A.HTM");
+  request.files[kAsciiRow] = dir.file("ONE/A.ASC");
+  request.files[kAnsiRow] = dir.file("TWO/A.ANS");
+  request.files[row_of("--html")] = dir.file("WEB/A.HTM");
   return update_through(files, request);
 }
 
@@ -514,8 +533,8 @@ TEST(UpdateCommitTest, TheRecordNamesEachFileInOneForm) {
   });
   UpdateRequest request;
   request.echolist = dir.file("LIST");
-  request.ascii = dir.file("LINK/./A.ASC");
-  request.ansi = dir.file("LINK/TWO/../A.ANS");
+  request.files[kAsciiRow] = dir.file("LINK/./A.ASC");
+  request.files[kAnsiRow] = dir.file("LINK/TWO/../A.ANS");
   ASSERT_EQ(update_through(files, request).result.status, kSuccess);
   RecordText text = parse_record(record);
   ASSERT_FALSE(text.lines.empty());
@@ -567,8 +586,8 @@ class DiskTest : public ::testing::Test {
       write_file(dir_.file(name), name);
     }
     request_.echolist = dir_.file("LIST");
-    request_.ascii = dir_.file("A.ASC");
-    request_.ansi = dir_.file("A.ANS");
+    request_.files[kAsciiRow] = dir_.file("A.ASC");
+    request_.files[kAnsiRow] = dir_.file("A.ANS");
     name_extras(request_, dir_.path() + "/");
     request_.wait = std::chrono::seconds(0);
   }
@@ -576,8 +595,8 @@ class DiskTest : public ::testing::Test {
   // The request of the two bulletins alone.
   UpdateRequest pair_request() const {
     UpdateRequest request = request_;
-    for (const ExtraOutput& output : extra_outputs()) {
-      (request.*output.file).reset();
+    for (std::size_t row : extra_rows()) {
+      request.files[row].reset();
     }
     return request;
   }
@@ -738,8 +757,8 @@ TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
   cut_between_renames(dir_);
   UpdateRequest request;
   request.echolist = dir_.file("EMPTY");
-  request.ascii = request_.ascii;
-  request.ansi = request_.ansi;
+  request.files[kAsciiRow] = request_.files[kAsciiRow];
+  request.files[kAnsiRow] = request_.files[kAnsiRow];
   request.wait = request_.wait;
   FaultyFiles files;
   files.read_at_most(8);
@@ -761,8 +780,8 @@ TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
 // stay, and the next run puts the old bulletin back.
 TEST_F(DiskTest, KeepsAnOldBulletinThatCannotBePutBackYet) {
   UpdateRequest request = pair_request();
-  request.ansi.reset();
-  request.html = dir_.file("A.HTM");
+  request.files[kAnsiRow].reset();
+  request.files[row_of("--html")] = dir_.file("A.HTM");
   FaultyFiles files;
   bool placed = false;
   files.before_each([&](const std::string& call) {
@@ -789,7 +808,7 @@ TEST_F(DiskTest, KeepsAnOldBulletinThatCannotBePutBackYet) {
                 system_error_text(io_error_code()) +
                 "): it is new while the others are old");
   std::filesystem::remove(system_path(dir_.file("A.HTM")));
-  request.html.reset();
+  request.files[row_of("--html")].reset();
   request.echolist = dir_.file("EMPTY");
   FaultyFiles next_files;
   UpdateReport next = update_through(next_files, request);

@@ -51,7 +51,7 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
   write_file(dir.file("LIST"), "FA/0001f GAMES\r\n");
   UpdateRequest request;
   request.echolist = dir.file("LIST");
-  request.ascii = dir.file("A.ASC");
+  request.files[kAsciiRow] = dir.file("A.ASC");
   request.wait = std::chrono::seconds(30);
 #ifdef _WIN32
   const int kNoLocks = ERROR_LOCK_VIOLATION;

@@ -1,7 +1,7 @@
-// Each file that an update may write besides the bulletins, as the table
-// of outputs lists them, has its bytes checked here against what was
-// worked out by hand: a row that this test does not know fails it, so a
-// new kind of file cannot arrive untested.
+// Each file that an update may write, as the table of outputs lists them,
+// has its bytes checked here against what was worked out by hand: a row
+// that this test does not know fails it, so a new kind of file cannot
+// arrive untested. The bulletins hold their bytes as they are.
 
 #include <map>
 #include <string>
@@ -33,6 +33,8 @@ struct Expected {
 };
 
 const std::map<std::string, Expected> kExpected = {
+    {"ASCII-BULLETIN", {"", kAsciiLine}},
+    {"ANSI-BULLETIN", {"", kAnsiLine}},
     {"--utf8",
      {"",
       "A\xE2\x94\x80"
@@ -46,9 +48,14 @@ const std::map<std::string, Expected> kExpected = {
       "<span class=\"c7\">A\xE2\x94\x80</span><span class=\"c11\">B\n</span>"}},
 };
 
-std::string made_by(const ExtraOutput& output) {
+std::string made_by(const Output& output) {
   MemorySink file;
-  std::unique_ptr<ByteSink> sink = output.make_sink(file);
+  std::unique_ptr<ByteSink> filter;
+  ByteSink* sink = &file;
+  if (output.make_sink != nullptr) {
+    filter = output.make_sink(file);
+    sink = filter.get();
+  }
   const std::string& line =
       output.source == Source::kAscii ? kAsciiLine : kAnsiLine;
   EXPECT_TRUE(sink->write(line.data(), line.size()));
@@ -65,9 +72,10 @@ std::string pre_of(const std::string& page) {
 }
 
 TEST(UpdateOutputsTest, EachFileHoldsItsBulletinAsWorkedOutByHand) {
-  for (const ExtraOutput& output : extra_outputs()) {
-    SCOPED_TRACE(output.option);
-    auto expected = kExpected.find(output.option);
+  for (const Output& output : outputs()) {
+    const char* name = output.option != nullptr ? output.option : output.usage;
+    SCOPED_TRACE(name);
+    auto expected = kExpected.find(name);
     ASSERT_NE(expected, kExpected.end()) << "a new file has no byte test";
     std::string bytes = made_by(output);
     const Expected& want = expected->second;
@@ -75,7 +83,7 @@ TEST(UpdateOutputsTest, EachFileHoldsItsBulletinAsWorkedOutByHand) {
     std::string holds = want.start.empty() ? bytes : pre_of(bytes);
     EXPECT_EQ(visible(holds), visible(want.holds));
   }
-  EXPECT_EQ(kExpected.size(), extra_outputs().size())
+  EXPECT_EQ(kExpected.size(), outputs().size())
       << "a file this test knows is gone from the table";
 }
 

@@ -11,7 +11,6 @@
 #include "update/folder_trust.h"
 #include "update/update_lock.h"
 #include "update/update_names.h"
-#include "update/update_outputs.h"
 #include "update/update_policy.h"
 #include "update/update_recovery.h"
 #include "update/update_target.h"
@@ -24,18 +23,12 @@ namespace {
 // row that says what it holds.
 std::vector<Target> named_targets(const UpdateRequest& request) {
   std::vector<Target> targets;
-  auto add = [&](const std::string& path, const char* role,
-                 const ExtraOutput* output) {
+  for (std::size_t row = 0; row < outputs().size(); ++row) {
+    if (!request.files[row]) continue;
     targets.emplace_back();
-    targets.back().role = role;
-    targets.back().named = path;
-    targets.back().output = output;
-  };
-  add(request.ascii, "the ASCII bulletin", nullptr);
-  if (request.ansi) add(*request.ansi, "the ANSI bulletin", nullptr);
-  for (const ExtraOutput& output : extra_outputs()) {
-    const std::optional<std::string>& path = request.*output.file;
-    if (path) add(*path, output.role, &output);
+    targets.back().role = outputs()[row].role;
+    targets.back().named = *request.files[row];
+    targets.back().output = &outputs()[row];
   }
   return targets;
 }
@@ -230,15 +223,13 @@ std::optional<UpdateResult> convert(Night& night,
   std::vector<ByteSink*> ansi_sinks;
   for (std::size_t i = 0; i < sinks.size(); ++i) {
     ByteSink* file = sinks[i];
-    const ExtraOutput* output = night.targets[i].output;
-    // The two bulletins come first, the ASCII one at 0.
-    if (output == nullptr) {
-      (i == 0 ? ascii_sinks : ansi_sinks).push_back(file);
-      continue;
+    const Output& output = *night.targets[i].output;
+    if (output.make_sink != nullptr) {
+      filters.push_back(output.make_sink(*file));
+      file = filters.back().get();
     }
-    filters.push_back(output->make_sink(*file));
-    (output->source == Source::kAscii ? ascii_sinks : ansi_sinks)
-        .push_back(filters.back().get());
+    (output.source == Source::kAscii ? ascii_sinks : ansi_sinks)
+        .push_back(file);
   }
   bool with_ansi = !ansi_sinks.empty();
   FanOutSink ascii(std::move(ascii_sinks));
@@ -291,7 +282,7 @@ std::optional<UpdateResult> refuse_converted(Night& night, NewList& list) {
 // be.
 std::optional<UpdateResult> start_list(Night& night, NewList& list) {
   list.path = night.request.echolist;
-  list.old_bulletin = night.request.ascii;
+  list.old_bulletin = night.targets[0].named;
   if (night.request.force) return std::nullopt;
   return count_old_entries(night.files, night.targets[0], list);
 }
@@ -410,7 +401,7 @@ std::optional<UpdateResult> lock_everything(
   std::string record = record_name(targets[0].path);
   std::string named = record_name(targets[0].named);
   for (;;) {
-    if (auto refused = locks.take(wanted, deadline, request.ascii)) {
+    if (auto refused = locks.take(wanted, deadline, targets[0].named)) {
       return refused;
     }
     // The record is read under the ASCII bulletin's lock, so it holds

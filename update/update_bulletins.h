@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "io/disk.h"
+#include "update/update_outputs.h"
 #include "update/update_result.h"
 
 namespace korvant {
@@ -19,13 +20,10 @@ constexpr std::chrono::seconds kDefaultWait{600};
 
 // What an update is asked to do.
 struct UpdateRequest {
-  std::string echolist;                  // the new echolist
-  std::string ascii;                     // the ASCII bulletin to replace
-  std::optional<std::string> ansi;       // the ANSI bulletin to replace, if any
-  std::optional<std::string> utf8;       // the ASCII bulletin in UTF-8
-  std::optional<std::string> utf8_ansi;  // the ANSI bulletin in UTF-8
-  std::optional<std::string> html;       // the ANSI bulletin's web page
-  std::optional<std::string> html_fragment;  // the page for a host page
+  std::string echolist;  // the new echolist
+  // The file of each row of outputs() that is asked for: the ASCII
+  // bulletin's always.
+  OutputPaths files = no_outputs();
   bool force = false;              // put a broken-looking list in place
   bool check = false;              // check and convert, and change nothing
   std::optional<std::string> log;  // the log to append the run's line to

@@ -29,8 +29,16 @@ std::string usage() {
   std::string text =
       "Usage: korvant-update [--check] [--force] [--wait SECONDS] [--log FILE]";
   std::size_t line_start = 0;
-  for (const ExtraOutput& output : extra_outputs()) {
-    std::string word = std::string(" [") + output.option + " FILE]";
+  std::string places = "ECHOLIST";
+  for (std::size_t row = 0; row < outputs().size(); ++row) {
+    const Output& output = outputs()[row];
+    if (output.option == nullptr) {
+      places += row == kAsciiRow ? std::string(" ") + output.usage
+                                 : std::string(" [") + output.usage + "]";
+      continue;
+    }
+    std::string word =
+        std::string(" [") + output.option + " " + output.usage + "]";
     if (text.size() - line_start + word.size() > kWidth) {
       text += "\n" + indent;
       line_start = text.size() - indent.size();
@@ -38,7 +46,7 @@ std::string usage() {
     }
     text += word;
   }
-  return text + "\n" + indent + "ECHOLIST ASCII-BULLETIN [ANSI-BULLETIN]\n";
+  return text + "\n" + indent + places + "\n";
 }
 
 constexpr std::string_view kHelpIntro =
@@ -71,8 +79,9 @@ std::string output_help() {
   constexpr std::size_t kColumn = 20;
   const std::string indent(kColumn, ' ');
   std::string text;
-  for (const ExtraOutput& output : extra_outputs()) {
-    std::string name = std::string("  ") + output.option + " FILE";
+  for (const Output& output : outputs()) {
+    if (output.option == nullptr) continue;
+    std::string name = std::string("  ") + output.option + " " + output.usage;
     text += name;
     if (name.size() + 2 <= kColumn) {
       text.append(kColumn - name.size(), ' ');
@@ -195,7 +204,9 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
     bool missing = false;
     if (options && word.size() > 2 && word.substr(0, 2) == "--") {
       bool taken = false;
-      for (const ExtraOutput& option : extra_outputs()) {
+      for (std::size_t row = 0; row < outputs().size(); ++row) {
+        const Output& option = outputs()[row];
+        if (option.option == nullptr) continue;
         auto value = option_value(option.option, argc, argv, i, missing);
         if (!value) continue;
         if (missing) {
@@ -203,7 +214,7 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
           return line;
         }
         if (!once(option.option)) return line;
-        line.request.*option.file = std::string(*value);
+        line.request.files[row] = std::string(*value);
         taken = true;
         break;
       }
@@ -255,8 +266,8 @@ ParsedLine parse_update_command_line(int argc, const char* const* argv) {
     line.error = "too many paths: " + paths[3];
   } else {
     line.request.echolist = paths[0];
-    line.request.ascii = paths[1];
-    if (paths.size() == 3) line.request.ansi = paths[2];
+    line.request.files[kAsciiRow] = paths[1];
+    if (paths.size() == 3) line.request.files[kAnsiRow] = paths[2];
   }
   return line;
 }

@@ -20,21 +20,27 @@ std::unique_ptr<ByteSink> fragment(ByteSink& file) {
 
 }  // namespace
 
-const std::vector<ExtraOutput>& extra_outputs() {
-  static const std::vector<ExtraOutput> outputs = {
-      {"--utf8", &UpdateRequest::utf8, "the UTF-8 bulletin", Source::kAscii,
-       utf8, "the ASCII bulletin in UTF-8"},
-      {"--utf8-ansi", &UpdateRequest::utf8_ansi, "the UTF-8 ANSI bulletin",
-       Source::kAnsi, utf8,
+const std::vector<Output>& outputs() {
+  static const std::vector<Output> rows = {
+      {nullptr, "ASCII-BULLETIN", "the ASCII bulletin", Source::kAscii, nullptr,
+       nullptr},
+      {nullptr, "ANSI-BULLETIN", "the ANSI bulletin", Source::kAnsi, nullptr,
+       nullptr},
+      {"--utf8", "FILE", "the UTF-8 bulletin", Source::kAscii, utf8,
+       "the ASCII bulletin in UTF-8"},
+      {"--utf8-ansi", "FILE", "the UTF-8 ANSI bulletin", Source::kAnsi, utf8,
        "the ANSI bulletin in UTF-8, its escape\nsequences as they are"},
-      {"--html", &UpdateRequest::html, "the web page", Source::kAnsi, page,
+      {"--html", "FILE", "the web page", Source::kAnsi, page,
        "the ANSI bulletin as a web page"},
-      {"--html-fragment", &UpdateRequest::html_fragment,
-       "the web page fragment", Source::kAnsi, fragment,
-       "it as a fragment for a host's own page:\nits style and its <pre>, "
+      {"--html-fragment", "FILE", "the web page fragment", Source::kAnsi,
+       fragment,
+       "it as a fragment for a host's own page:\nits style and its "
+       "<pre>, "
        "with no <html> or <body>"},
   };
-  return outputs;
+  return rows;
 }
+
+OutputPaths no_outputs() { return OutputPaths(outputs().size()); }
 
 }  // namespace korvant

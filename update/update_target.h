@@ -13,7 +13,7 @@
 
 namespace korvant {
 
-struct ExtraOutput;
+struct Output;
 
 // One file that the update replaces.
 struct Target {
@@ -21,9 +21,8 @@ struct Target {
   std::string named;  // as the command line names it
   std::string path;   // the file itself, links followed
   FileStatus old;     // what stands there now
-  // The row of the table of outputs that says what it holds; none for
-  // the two bulletins.
-  const ExtraOutput* output = nullptr;
+  // The row of the table of outputs that says what it holds.
+  const Output* output = nullptr;
 };
 
 // What follow_links() asks of each name on the way, once it has looked at
