@@ -50,5 +50,33 @@ TEST(LayersTest, EveryIncludeGoesDownOrStays) {
   EXPECT_GT(files, 40);
 }
 
+// HACKING's map names every header of the product in its folder's row, by
+// its name without ".h": a new concept is on the map, or this fails.
+TEST(LayersTest, TheMapNamesEveryHeader) {
+  std::ifstream hacking(fs::path(KORVANT_SOURCE_DIR) / "HACKING.md");
+  std::map<std::string, std::string> rows;
+  for (std::string line; std::getline(hacking, line);) {
+    for (const auto& floor : kFloors) {
+      std::string start = "| `" + floor.first + "/` |";
+      if (line.rfind(start, 0) == 0) rows[floor.first] = line;
+    }
+  }
+  for (const auto& floor : kFloors) {
+    const std::string& row = rows[floor.first];
+    EXPECT_FALSE(row.empty()) << "no row for " << floor.first;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(KORVANT_SOURCE_DIR) / floor.first)) {
+      if (entry.path().extension() != ".h") continue;
+      std::string concept = entry.path().stem().string();
+      bool named = row.find("`" + concept + "`") != std::string::npos ||
+                   row.find("`" + concept + ".h`") != std::string::npos ||
+                   row.find("`" + concept + ".cc`") != std::string::npos ||
+                   row.find("`" + concept + "(") != std::string::npos;
+      EXPECT_TRUE(named) << floor.first << "/" << concept
+                         << ".h is not on HACKING's map";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvant
