@@ -371,5 +371,43 @@ TEST(DocsTest, EveryOutputsWordsAreItsReadmeBullet) {
   }
 }
 
+// The words of an option's help up to its first colon, on one line.
+std::string help_clause(const Output& output) {
+  std::string help = joined(output.help);
+  return help.substr(0, help.find(':'));
+}
+
+// Each extra file's item in the manual starts with its help's words, and
+// each file of the table has its row in the guide's table of files.
+TEST(DocsTest, EveryOutputHasItsManualItemAndItsGuideRow) {
+  std::string manual = source_file("man/korvant-update.1.in");
+  std::string guide = source_file("docs/boards.md");
+  for (const Output& output : outputs()) {
+    std::string role = std::string(output.role).substr(4);
+    if (output.option == nullptr) {
+      role[0] = static_cast<char>(std::toupper(role[0]));
+      EXPECT_NE(guide.find("\n| " + role + " |"), std::string::npos)
+          << "the guide's table of files lacks " << role;
+      continue;
+    }
+    SCOPED_TRACE(output.option);
+    std::string flag = output.option;
+    std::string escaped;
+    for (char c : flag) {
+      if (c == '-') escaped += '\\';
+      escaped += c;
+    }
+    std::string item = ".It Fl " + escaped.substr(2) + " Ar file\n";
+    std::size_t at = manual.find(item);
+    ASSERT_NE(at, std::string::npos) << "the manual lacks " << item;
+    std::string text = joined(manual.substr(at + item.size(), 400));
+    EXPECT_EQ(text.rfind("also writes " + help_clause(output), 0), 0u)
+        << "the manual says: " << text.substr(0, 120);
+    EXPECT_NE(guide.find("\n| `" + flag + " " + output.usage + "` |"),
+              std::string::npos)
+        << "the guide's table of files lacks " << flag;
+  }
+}
+
 }  // namespace
 }  // namespace korvant

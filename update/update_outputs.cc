@@ -34,7 +34,7 @@ const std::vector<Output>& outputs() {
        "the ANSI bulletin as a web page"},
       {"--html-fragment", "FILE", "the web page fragment", Source::kAnsi,
        fragment,
-       "it as a fragment for a host's own page:\nits style and its "
+       "the page as a fragment for a host's own page:\nits style and its "
        "<pre>, "
        "with no <html> or <body>"},
   };
