@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "bulletin/cp437.h"
+#include "bulletin/line_piece.h"
+#include "bulletin/line_scan.h"
 #include "bulletin/sgr.h"
 #include "bulletin/shown_controls.h"
 #include "support/file_bytes.h"
@@ -407,6 +410,36 @@ TEST(DocsTest, EveryOutputHasItsManualItemAndItsGuideRow) {
               std::string::npos)
         << "the guide's table of files lacks " << flag;
   }
+}
+
+// Where HACKING gives a constant's value beside its name, as "`kName`
+// (80)", the value is the constant's: a change of the constant fails here
+// until the text follows it.
+TEST(DocsTest, TheValuesHackingGivesAreTheConstants) {
+  const std::map<std::string, std::size_t> kConstants = {
+      {"kCapacity", LinePiece::kCapacity},
+      {"kLineWindow", kLineWindow},
+      {"kScanWindow", kScanWindow},
+  };
+  std::string hacking = joined(source_file("HACKING.md"));
+  int given = 0;
+  for (std::size_t at = hacking.find("` ("); at != std::string::npos;
+       at = hacking.find("` (", at + 1)) {
+    std::size_t start = hacking.rfind('`', at - 1);
+    std::string name = hacking.substr(start + 1, at - start - 1);
+    if (name.size() < 2 || name[0] != 'k' || !std::isupper(name[1])) continue;
+    std::size_t end = hacking.find(')', at);
+    std::string value = hacking.substr(at + 3, end - at - 3);
+    if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0]))) {
+      continue;
+    }
+    ++given;
+    auto constant = kConstants.find(name);
+    ASSERT_NE(constant, kConstants.end())
+        << "HACKING gives " << name << " a value that no test checks";
+    EXPECT_EQ(value, std::to_string(constant->second)) << name;
+  }
+  EXPECT_EQ(given, 3);
 }
 
 }  // namespace
