@@ -321,6 +321,34 @@ TEST(DocsTest, EveryColourTheDocsNameIsTheBulletins) {
       << "the README's rule and text lines";
 }
 
+// Each colour that a comment of sgr.h names in its parentheses, up to a
+// comma or a semicolon, is the colour of the sequence declared under it.
+TEST(DocsTest, TheColourWordsOfTheSequencesAreTheirBytes) {
+  std::istringstream header(source_file("bulletin/sgr.h"));
+  std::string words;
+  int named = 0;
+  for (std::string line; std::getline(header, line);) {
+    std::size_t open = line.rfind('(');
+    if (line.rfind("//", 0) == 0) {
+      std::size_t close = line.rfind(')');
+      words = open != std::string::npos && close != std::string::npos
+                  ? line.substr(open + 1, close - open - 1)
+                  : "";
+      words = words.substr(0, words.find_first_of(",;"));
+      continue;
+    }
+    std::size_t value = line.find("= \"\\x1B");
+    if (value == std::string::npos || words.empty()) continue;
+    std::string sgr =
+        "\x1B" + line.substr(value + 7, line.rfind('"') - value - 7);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(words, colour_words(sgr));
+    ++named;
+    words.clear();
+  }
+  EXPECT_GT(named, 10);
+}
+
 // docs/format.md's table of control bytes is the one that the conversion
 // keeps: each byte that it says is shown is one of kShownControls, by the
 // same name, and the UTF-8 files' character of each row is the chart's.
