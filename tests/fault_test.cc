@@ -101,39 +101,20 @@ TEST(PercentagesTest, FollowTheRuleOnTheSmallFixture) {
 class FaultTest : public ProgramTest,
                   public ::testing::WithParamInterface<FaultCase> {
  protected:
-  // What `name` must hold when a case leaves it `left`: the complete
+  // What a bulletin must hold when a case leaves it `left`: the complete
   // bulletin, the earlier one, and so on; nothing when it must be missing.
-  static std::optional<std::string> left_bytes(
-      Left left, const std::string& complete, const std::string& stale,
-      const std::string& header_and_rule) {
-    switch (left) {
-      case Left::kAbsent:
-        return std::nullopt;
-      case Left::kStale:
-        return stale;
-      case Left::kEmpty:
-        return std::string();
-      case Left::kComplete:
-        return complete;
-      case Left::kHeaderAndRule:
-        return header_and_rule;
-    }
-    return std::nullopt;
-  }
-
-  static const char* left_state(Left left) {
-    switch (left) {
-      case Left::kStale:
-        return "the earlier bulletin, untouched";
-      case Left::kEmpty:
-        return "empty";
-      case Left::kComplete:
-        return "the complete bulletin";
-      case Left::kHeaderAndRule:
-        return "the header and the closing rule";
-      default:
-        return "missing";
-    }
+  static ExpectedFile left_as(Left left, const std::string& complete,
+                              const std::string& stale,
+                              const std::string& header_and_rule) {
+    const std::pair<Left, ExpectedFile> kLeft[] = {
+        {Left::kAbsent, {std::nullopt, "missing"}},
+        {Left::kStale, {stale, "the earlier bulletin, untouched"}},
+        {Left::kEmpty, {std::string(), "empty"}},
+        {Left::kComplete, {complete, "the complete bulletin"}},
+        {Left::kHeaderAndRule,
+         {header_and_rule, "the header and the closing rule"}},
+    };
+    return expected_as(left, kLeft);
   }
 
   ProgramRun run_via(Via via, std::vector<std::string> args) {
@@ -255,14 +236,12 @@ TEST_P(FaultTest, EndsWithStatusMessageAndNothingLost) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(file("LIST") == listing.echolist) << "the echolist was touched";
   expect_file("A.ASC",
-              left_bytes(c.ascii, listing.ascii, kStaleAscii,
-                         golden_ascii_header() + crlf("\n" + bars(79) + "\n")),
-              left_state(c.ascii));
+              left_as(c.ascii, listing.ascii, kStaleAscii,
+                      golden_ascii_header() + crlf("\n" + bars(79) + "\n")));
   expect_file("A.ANS",
-              left_bytes(c.ansi, listing.ansi, kStaleAnsi,
-                         golden_ansi_header() + crlf("\n" + kClosingColour +
-                                                     bars(79) + kReset + "\n")),
-              left_state(c.ansi));
+              left_as(c.ansi, listing.ansi, kStaleAnsi,
+                      golden_ansi_header() + crlf("\n" + kClosingColour +
+                                                  bars(79) + kReset + "\n")));
 }
 
 void make_stale_bulletins(const ScratchDir& dir) {

@@ -172,33 +172,16 @@ class UpdateTest : public ProgramTest,
  protected:
   // What a file must hold when the case says it `holds`: its old bytes,
   // the new bulletin, or the others'; nothing when it must be missing.
-  static std::optional<std::string> held_bytes(
-      Holds holds, const std::string& old_bytes, const std::string& new_bytes,
-      const std::string& others_bytes) {
-    switch (holds) {
-      case Holds::kNothing:
-        return std::nullopt;
-      case Holds::kOld:
-        return old_bytes;
-      case Holds::kNew:
-        return new_bytes;
-      case Holds::kOthers:
-        return others_bytes;
-    }
-    return std::nullopt;
-  }
-
-  static const char* held_state(Holds holds) {
-    switch (holds) {
-      case Holds::kOld:
-        return "the old bulletin, untouched";
-      case Holds::kNew:
-        return "the new bulletin";
-      case Holds::kOthers:
-        return "the other update's bulletin";
-      default:
-        return "missing";
-    }
+  static ExpectedFile held_as(Holds holds, const std::string& old_bytes,
+                              const std::string& new_bytes,
+                              const std::string& others_bytes) {
+    const std::pair<Holds, ExpectedFile> kHolds[] = {
+        {Holds::kNothing, {std::nullopt, "missing"}},
+        {Holds::kOld, {old_bytes, "the old bulletin, untouched"}},
+        {Holds::kNew, {new_bytes, "the new bulletin"}},
+        {Holds::kOthers, {others_bytes, "the other update's bulletin"}},
+    };
+    return expected_as(holds, kHolds);
   }
 
   ProgramRun run_as(Start how, const std::vector<std::string>& args) {
@@ -439,10 +422,8 @@ TEST_P(UpdateTest, KeepsTheOldPairUnlessTheNewOneIsWhole) {
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(file("LIST") == fresh.echolist) << "the echolist was touched";
   expect_file("A.ASC",
-              held_bytes(c.ascii, old_ascii, fresh.ascii, kAsciiBulletin),
-              held_state(c.ascii));
-  expect_file("A.ANS", held_bytes(c.ansi, old_ansi, fresh.ansi, kAnsiBulletin),
-              held_state(c.ansi));
+              held_as(c.ascii, old_ascii, fresh.ascii, kAsciiBulletin));
+  expect_file("A.ANS", held_as(c.ansi, old_ansi, fresh.ansi, kAnsiBulletin));
   EXPECT_EQ(files(), c.files) << "a temporary file was left behind";
   if (c.check) c.check(dir_);
 }

@@ -154,6 +154,23 @@ inline bool is_output_lock(const std::string& name) {
          name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
+// What a case expects of a file: its bytes, none for a file that must be
+// missing, and what they are, as "the old bulletin".
+struct ExpectedFile {
+  std::optional<std::string> bytes;
+  const char* label;
+};
+
+// The row of `table` for `state`, a case's name for what a file holds.
+template <typename State, std::size_t N>
+ExpectedFile expected_as(State state,
+                         const std::pair<State, ExpectedFile> (&table)[N]) {
+  for (const auto& row : table) {
+    if (row.first == state) return row.second;
+  }
+  return ExpectedFile{std::nullopt, "missing"};
+}
+
 // One run of the program in a scratch directory holding LIST.
 class ProgramTest : public ::testing::Test {
  protected:
@@ -211,20 +228,18 @@ class ProgramTest : public ::testing::Test {
     return read_file(dir_.file(name));
   }
 
-  // Expects file `name` to hold `expected`, or to be missing when it is
-  // nothing; `state` names what was expected, as "the old bulletin".
+  // Expects file `name` to hold what `expected` says.
   void expect_file(const std::string& name,
-                   const std::optional<std::string>& expected,
-                   const char* state) const {
+                   const ExpectedFile& expected) const {
     SCOPED_TRACE(name);
     std::string bytes = file(name);
-    if (!expected) {
+    if (!expected.bytes) {
       EXPECT_EQ(bytes, "<missing>") << "it should not be there";
-    } else if (bytes != *expected) {
-      ADD_FAILURE() << "it is not " << state << ": holds " << bytes.size()
-                    << " bytes, not " << expected->size() << "; it starts "
-                    << visible(bytes.substr(0, 300)) << ", not "
-                    << visible(expected->substr(0, 300));
+    } else if (bytes != *expected.bytes) {
+      ADD_FAILURE() << "it is not " << expected.label << ": holds "
+                    << bytes.size() << " bytes, not " << expected.bytes->size()
+                    << "; it starts " << visible(bytes.substr(0, 300))
+                    << ", not " << visible(expected.bytes->substr(0, 300));
     }
   }
 
