@@ -308,13 +308,6 @@ TEST_P(UpdateFaultTest, LeavesAWholePairAtEveryCall) {
   }
 }
 
-// The power goes at each call in turn: all that was not made to last is
-// lost; or, more kindly, the work after the call halfway between the last
-// sync and the cut; or out of order, the names kept and the bytes lost, or
-// the reverse, or the names in the first folder kept and in the others
-// lost; or all kept but each file's last write, torn.
-class PowerCutTest : public UpdateFaultTest {};
-
 // The cuts of each kind at call `at`, whose last sync came at `synced`.
 std::vector<std::pair<const char*, CutKind>> cuts_at(int at, int synced) {
   int halfway = (synced + at - 1) / 2;
@@ -327,21 +320,38 @@ std::vector<std::pair<const char*, CutKind>> cuts_at(int at, int synced) {
           {"the last writes torn", CutKind{at - 1, at - 1, true}}};
 }
 
+// The power goes at each call in turn: all that was not made to last is
+// lost; or, more kindly, the work after the call halfway between the last
+// sync and the cut; or out of order, the names kept and the bytes lost, or
+// the reverse, or the names in the first folder kept and in the others
+// lost; or all kept but each file's last write, torn.
+class PowerCutTest : public UpdateFaultTest {
+ protected:
+  // Runs the update of a fresh folder through `faulty`, the folders
+  // watched, and cuts the power in the `kind`th way of cuts_at(): at call
+  // `at`, or for 0, once the run has ended. What the cut was, for the
+  // trace.
+  std::string run_then_cut(FaultyFiles& faulty, int at, std::size_t kind) {
+    fresh_folder();
+    DurableState durable;
+    for (const std::string& folder : folders()) durable.watch(folder);
+    faulty.keep_durable_state(durable);
+    (void)update(faulty, "LIST");
+    if (at == 0) at = faulty.calls() + 1;
+    auto cut = cuts_at(at, durable.last_sync())[kind];
+    durable.cut(cut.second);
+    return cut.first;
+  }
+};
+
 TEST_P(PowerCutTest, LeavesAWholePairAfterAPowerCutAtEveryCall) {
   int calls = static_cast<int>(good_calls().size());
   for (int at = 1; at <= calls; ++at) {
     for (std::size_t kind = 0; kind < cuts_at(at, 0).size(); ++kind) {
-      fresh_folder();
-      DurableState durable;
-      for (const std::string& folder : folders()) durable.watch(folder);
       FaultyFiles faulty(Fault::kPowerCut, at);
-      faulty.keep_durable_state(durable);
-      (void)update(faulty, "LIST");
-      auto cut = cuts_at(at, durable.last_sync())[kind];
-      durable.cut(cut.second);
+      std::string cut = run_then_cut(faulty, at, kind);
       SCOPED_TRACE("power cut at call " + std::to_string(at) + ": " +
-                   faulty.log()[static_cast<std::size_t>(at - 1)] + ", " +
-                   cut.first);
+                   faulty.log()[static_cast<std::size_t>(at - 1)] + ", " + cut);
       expect_next_nights_whole(pair(), Fault::kPowerCut);
     }
   }
@@ -350,24 +360,17 @@ TEST_P(PowerCutTest, LeavesAWholePairAfterAPowerCutAtEveryCall) {
 // Each call in turn fails, the run ends as it then does, and the power goes
 // right after, in each of the ways above: a run that gave up must leave
 // nothing that a power cut can bring back without a record that names it.
-class FailThenPowerCutTest : public UpdateFaultTest {};
+class FailThenPowerCutTest : public PowerCutTest {};
 
 TEST_P(FailThenPowerCutTest, LeavesAWholePairAfterAFailureAndAPowerCut) {
   int calls = static_cast<int>(good_calls().size());
   for (int at = 1; at <= calls; ++at) {
     for (std::size_t kind = 0; kind < cuts_at(at, 0).size(); ++kind) {
-      fresh_folder();
-      DurableState durable;
-      for (const std::string& folder : folders()) durable.watch(folder);
       FaultyFiles faulty(Fault::kFail, at, io_error_code());
-      faulty.keep_durable_state(durable);
-      (void)update(faulty, "LIST");
-      int end = faulty.calls() + 1;
-      auto cut = cuts_at(end, durable.last_sync())[kind];
-      durable.cut(cut.second);
+      std::string cut = run_then_cut(faulty, 0, kind);
       SCOPED_TRACE("fail at call " + std::to_string(at) + ": " +
                    faulty.log()[static_cast<std::size_t>(at - 1)] +
-                   ", then a power cut, " + cut.first);
+                   ", then a power cut, " + cut);
       expect_next_nights_whole(pair(), Fault::kPowerCut);
     }
   }
