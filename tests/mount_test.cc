@@ -231,17 +231,7 @@ TEST_P(MountTest, RefusesOrFailsAndLeavesNothingBehind) {
 // record, the locks and the files it names are found as what they are.
 TEST_F(ProgramTest, ANextRunSpeltInAnotherCaseFinishesTheNight) {
   (void)dir_.folder("BACK");
-  write_file(dir_.file("BACK/A.ASC"), kAsciiBulletin);
-  write_file(dir_.file("BACK/A.ANS"), kStaleAnsi);
-  write_file(dir_.file("BACK/.A.ANS.rec-abcdef"), kAnsiBulletin);
-  write_file(dir_.file("BACK/.A.ASC.old-ghijkl"), kStaleAscii);
-  write_file(
-      dir_.file("BACK/.A.ASC.commit"),
-      record_lines(
-          {{"new", dir_.file("CI/A.ASC"), dir_.file("CI/.A.ASC.rec-mnopqr")},
-           {"new", dir_.file("CI/A.ANS"), dir_.file("CI/.A.ANS.rec-abcdef")},
-           {"saved", dir_.file("CI/A.ASC"), dir_.file("CI/.A.ASC.old-ghijkl")},
-           {"commit"}}));
+  cut_between_renames_in(dir_, "BACK/", "CI/");
   write_file(dir_.file("EMPTY"), "");
   ProgramRun result =
       run_mounted(kCaseFolding,
@@ -264,7 +254,7 @@ TEST_F(ProgramTest, ANextRunSpeltInAnotherCaseFinishesTheNight) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".a.ans.lock", "A.ANS", "A.ASC",
-                                             "a.asc.lock"}));
+                                             "A.ASC.lock"}));
 }
 
 // clang-format off

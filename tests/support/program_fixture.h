@@ -131,19 +131,29 @@ inline void cut_while_undone(const ScratchDir& dir) {
 
 // What a crash between the two renames leaves: the new ASCII bulletin in
 // place, the new ANSI one beside the old, the old ASCII one kept and the
-// record that the commit had begun.
-inline void cut_between_renames(const ScratchDir& dir) {
-  write_file(dir.file("A.ASC"), kAsciiBulletin);
-  write_file(dir.file("A.ANS"), kStaleAnsi);
-  write_file(dir.file(".A.ANS.rec-abcdef"), kAnsiBulletin);
-  write_file(dir.file(".A.ASC.old-ghijkl"), kStaleAscii);
+// record that the commit had begun. The files lie in `folder` of `dir`,
+// which the record names as `seen_as` (the folder through a mount).
+inline void cut_between_renames_in(const ScratchDir& dir,
+                                   const std::string& folder,
+                                   const std::string& seen_as) {
+  auto in = [&](const char* name) { return dir.file(folder + name); };
+  auto named = [&](const char* name) { return dir.file(seen_as + name); };
+  write_file(in("A.ASC"), kAsciiBulletin);
+  write_file(in("A.ANS"), kStaleAnsi);
+  write_file(in(".A.ANS.rec-abcdef"), kAnsiBulletin);
+  write_file(in(".A.ASC.old-ghijkl"), kStaleAscii);
   write_file(
-      dir.file(".A.ASC.commit"),
-      record_lines({{"new", dir.file("A.ASC"), dir.file(".A.ASC.rec-mnopqr")},
-                    {"new", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
-                    {"saved", dir.file("A.ASC"), dir.file(".A.ASC.old-ghijkl")},
+      in(".A.ASC.commit"),
+      record_lines({{"new", named("A.ASC"), named(".A.ASC.rec-mnopqr")},
+                    {"new", named("A.ANS"), named(".A.ANS.rec-abcdef")},
+                    {"saved", named("A.ASC"), named(".A.ASC.old-ghijkl")},
                     {"commit"}}));
-  write_file(dir.file("A.ASC.lock"), "");
+  write_file(in("A.ASC.lock"), "");
+}
+
+// The same, in `dir` itself.
+inline void cut_between_renames(const ScratchDir& dir) {
+  cut_between_renames_in(dir, "", "");
 }
 
 // True for the hidden lock, `.NAME.lock`, that an update keeps beside each
