@@ -1022,13 +1022,21 @@ std::vector<UpdateCase> update_cases() {
                  {"LIST", "A.ASC", "A.ASC.lock"},
                  2, kept("A.ASC.lock: is the lock of the bulletins"),
                  Holds::kOld, Holds::kOld, kPair},
+      // Beside the ASCII bulletin every hidden file is the run's own, a
+      // record's that no record names any more included; beside the ANSI
+      // one a record's file may be another job's.
       UpdateCase{"StaleTemporariesGo",
                  [](const ScratchDir& dir) {
                    old_stale_pair(dir);
                    write_file(dir.file(".A.ASC.new-abcdef"), "cut");
+                   write_file(dir.file(".A.ASC.rec-abcdef"), "cut");
                    write_file(dir.file(".A.ASC.old-ghijkl"), "kept");
+                   write_file(dir.file(".A.ANS.new-abcdef"), "cut");
+                   write_file(dir.file(".A.ANS.rec-abcdef"), "another's");
                  }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
-                 Holds::kNew, Holds::kNew, kPair},
+                 Holds::kNew, Holds::kNew,
+                 {".A.ANS.rec-abcdef", "A.ANS", "A.ASC", "A.ASC.lock",
+                  "LIST"}},
       UpdateCase{"CrashBetweenRenamesIsFinished", cut_between_renames, empty,
                  {"LIST", "A.ASC", "A.ANS"},
                  4, "korvant-update: A.ASC: the last update was cut off "
