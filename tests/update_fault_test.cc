@@ -889,6 +889,28 @@ TEST_F(DiskTest, TellsARepairThatCannotBeFinished) {
   }
 }
 
+// The next run removes the files that a crashed run's record names, and
+// their removals last in their folder before the record goes: a power
+// cut in between must not bring back a file that no record names.
+TEST_F(DiskTest, SyncsTheRemovalsOfARecordsFilesBeforeTheRecord) {
+  cut_between_renames(dir_);
+  UpdateRequest request = pair_request();
+  request.echolist = dir_.file("EMPTY");
+  FaultyFiles files;
+  UpdateReport report = update_through(files, request);
+  EXPECT_EQ(report.result.status, kLooksIncomplete);
+  const std::vector<std::string>& log = files.log();
+  auto record =
+      std::find(log.begin(), log.end(), "remove " + dir_.file(".A.ASC.commit"));
+  ASSERT_NE(record, log.end());
+  auto saved = std::find(log.begin(), record,
+                         "remove " + dir_.file(".A.ASC.old-ghijkl"));
+  ASSERT_NE(saved, record) << "the saved file was not removed first";
+  EXPECT_NE(std::find(saved, record, "sync_folder " + dir_.path() + "/"),
+            record)
+      << "the removal was not made to last before the record's";
+}
+
 // Moves the time of the file at `path` to the start of its second, or
 // `micros` microseconds past it. The C++ library of the Windows build sets
 // whole seconds only, so there the system's own call does it.
