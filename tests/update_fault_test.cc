@@ -911,6 +911,29 @@ TEST_F(DiskTest, SyncsTheRemovalsOfARecordsFilesBeforeTheRecord) {
       << "the removal was not made to last before the record's";
 }
 
+// A recovery whose removals cannot be made to last stops the run, with
+// the record kept for the next run, and says so without claiming that the
+// old bulletins were kept: the crashed run's renames are done.
+TEST_F(DiskTest, KeepsTheRecordWhenItsRemovalsCannotLast) {
+  cut_between_renames(dir_);
+  UpdateRequest request = pair_request();
+  request.echolist = dir_.file("EMPTY");
+  FaultyFiles files;
+  const std::string folder = "sync_folder " + dir_.path() + "/";
+  files.fail_each([&](const std::string& call) {
+    return call == folder ? io_error_code() : 0;
+  });
+  UpdateReport report = update_through(files, request);
+  EXPECT_EQ(report.result.status, kCannotReadOrWrite);
+  EXPECT_EQ(report.result.message,
+            dir_.file(".A.ASC.commit") + ": " +
+                system_error_text(io_error_code()) +
+                "; the files that the last update left cannot be removed for "
+                "good, and its record stays for the next run");
+  EXPECT_EQ(hidden(), std::vector<std::string>{".A.ASC.commit"});
+  EXPECT_TRUE(read_file(dir_.file("A.ANS")) == kAnsiBulletin);
+}
+
 // Moves the time of the file at `path` to the start of its second, or
 // `micros` microseconds past it. The C++ library of the Windows build sets
 // whole seconds only, so there the system's own call does it.

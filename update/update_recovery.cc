@@ -239,8 +239,14 @@ UpdateResult recover(Disk& files, const std::string& record,
       result = put_back(move, lines);
     }
     if (result.status != kSuccess) return result;
+    // What was finished or put back stands, so the line does not say
+    // that the old bulletins were kept: only that the record stays.
     if (int error = remove_named(move, lines)) {
-      return kept_system_failure(files, kCannotReadOrWrite, named, error);
+      return UpdateResult{kCannotReadOrWrite,
+                          named + ": " + files.error_text(error) +
+                              "; the files that the last update left cannot "
+                              "be removed for good, and its record stays for "
+                              "the next run"};
     }
     if (move.moved > 0) {
       result.message = targets.front().named + ": " + result.message;
