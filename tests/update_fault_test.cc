@@ -492,6 +492,25 @@ TEST(UpdateCommitTest, RenamesNothingUntilTheRecordsNameLasts) {
   }
 }
 
+// The record names every file of a changing night in one write and one
+// sync (a group commit), and takes one more sync for its decision: the
+// cost of a whole night on the disk is two syncs of the record, however
+// many files the night writes.
+TEST(UpdateCommitTest, NamesEveryFileInOneSync) {
+  ScratchDir dir;
+  FaultyFiles files;
+  ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
+  const std::string record = dir.file("ONE/.A.ASC.commit");
+  int writes = 0;
+  int syncs = 0;
+  for (const std::string& call : files.log()) {
+    if (call == "write " + record) ++writes;
+    if (call == "sync " + record) ++syncs;
+  }
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(syncs, 2);
+}
+
 // A power cut right after the record says "commit" must find every new
 // file that it names: each folder that holds one, a web root elsewhere
 // included, is synced before that word is made to last.
