@@ -498,17 +498,27 @@ TEST(UpdateCommitTest, RenamesNothingUntilTheRecordsNameLasts) {
 // many files the night writes.
 TEST(UpdateCommitTest, NamesEveryFileInOneSync) {
   ScratchDir dir;
-  FaultyFiles files;
-  ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
   const std::string record = dir.file("ONE/.A.ASC.commit");
-  int writes = 0;
-  int syncs = 0;
-  for (const std::string& call : files.log()) {
-    if (call == "write " + record) ++writes;
-    if (call == "sync " + record) ++syncs;
+  // A first night, then one over an earlier night's files, which saves
+  // the old ones too.
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first night" : "over old files");
+    if (!first) {
+      for (const char* name : {"ONE/A.ASC", "TWO/A.ANS", "WEB/A.HTM"}) {
+        write_file(dir.file(name), kStaleAscii);
+      }
+    }
+    FaultyFiles files;
+    ASSERT_EQ(update_in_three_folders(dir, files).result.status, kSuccess);
+    int writes = 0;
+    int syncs = 0;
+    for (const std::string& call : files.log()) {
+      if (call == "write " + record) ++writes;
+      if (call == "sync " + record) ++syncs;
+    }
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(syncs, 2);
   }
-  EXPECT_EQ(writes, 2);
-  EXPECT_EQ(syncs, 2);
 }
 
 // A power cut right after the record says "commit" must find every new
