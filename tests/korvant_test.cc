@@ -266,6 +266,11 @@ TEST_F(ProgramTest, AClosedDescriptorIsStoodInFor) {
   };
   for (const StandIn& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime hangs at start-up with two descriptors: the
+    // plain builds check those cases.
+    if (c.status == 2) continue;
+#endif
     fs::remove(system_path(dir_.file("A.ASC")));
     std::vector<std::string> argv = {
         "unshare", "-rm",    "/bin/sh",
