@@ -43,11 +43,14 @@ namespace {
 
 using namespace korvant::test;
 
+#ifndef _WIN32
 // True for a new ASCII bulletin A.ASC being written: one that no record
 // names, for a run of one file, or one that it does, for more.
 bool is_new_ascii(const std::string& name) {
   return name.rfind(".A.ASC.new-", 0) == 0 || name.rfind(".A.ASC.rec-", 0) == 0;
 }
+#endif
+
 namespace fs = std::filesystem;
 
 // What a bulletin holds after an update.
