@@ -25,36 +25,80 @@ constexpr unsigned char kEscape = 0x1B;
 constexpr std::size_t kTabStop = 8;
 constexpr unsigned char kPlainLook = 7 * 2;
 
-// Every rule is under the page's own class, the keyframes under its own
-// name, so that the page's <section> keeps its look inside a host's page
-// and leaves the host's own: the <pre> sets what a host's rules for <pre>
-// would change. A phone keeps the 16 px text and scrolls the <pre>
-// sideways. The 16 VGA colours are in ANSI order: 0-7 as they are, 8-15
-// bright.
-#define KORVANT_PAGE_STYLE                                             \
-  ".korvant{display:block;margin:0;padding:1em 0;background:#000}\n"   \
-  ".korvant pre{box-sizing:content-box;width:80ch;max-width:100%;"     \
-  "margin:0 auto;padding:0;border:0;overflow-x:auto;background:#000;"  \
-  "color:#aaa;font:16px/1 \"DejaVu Sans Mono\",\"Lucida Console\","    \
-  "monospace;letter-spacing:0;text-align:left;white-space:pre}\n"      \
-  ".korvant .c0{color:#000}.korvant .c1{color:#a00}"                   \
-  ".korvant .c2{color:#0a0}.korvant .c3{color:#a50}"                   \
-  ".korvant .c4{color:#00a}.korvant .c5{color:#a0a}"                   \
-  ".korvant .c6{color:#0aa}.korvant .c7{color:#aaa}\n"                 \
-  ".korvant .c8{color:#555}.korvant .c9{color:#f55}"                   \
-  ".korvant .c10{color:#5f5}.korvant .c11{color:#ff5}"                 \
-  ".korvant .c12{color:#55f}.korvant .c13{color:#f5f}"                 \
-  ".korvant .c14{color:#5ff}.korvant .c15{color:#fff}\n"               \
-  ".korvant .b{animation:korvant-blink 1s step-end infinite}\n"        \
-  "@keyframes korvant-blink{50%{visibility:hidden}}\n"                 \
-  "@media (prefers-reduced-motion:reduce){.korvant .b{animation:none;" \
-  "text-decoration:underline}}\n"
+// Every rule is under the page's own class, the classes and keyframes
+// under its own names, so that the page's <section> keeps its look inside
+// a host's page and leaves the host's own: the <pre> and its spans set
+// what a host's rules for every element, <pre> or <span> would change. A
+// phone keeps the 16 px text and scrolls the <pre> sideways; the last
+// row's glyphs reach a pixel below its box, which must not make the <pre>
+// scroll up and down too.
+//
+// The 16 VGA colours are in ANSI order: 0-7 as they are, 8-15 bright. As
+// text on black, the page lightens the seven of them that a reader could
+// not tell from the black (below 4.5:1); the rows hidden from screen
+// readers, which only draw lines, keep the terminal's own. On paper every
+// colour is dark enough for white paper, and the codes hold still.
+#define KORVANT_PAGE_STYLE                                                  \
+  ".korvant{display:block;margin:0;padding:1em 0;background:#000}\n"        \
+  ".korvant pre,.korvant .kvs{box-sizing:content-box;width:80ch;"           \
+  "max-width:100%;margin:0 auto;padding:0;border:0;background:#000;"        \
+  "color:#aaa;font:16px/1 \"DejaVu Sans Mono\",\"Lucida Console\","         \
+  "monospace;letter-spacing:0;word-spacing:0;text-align:left;"              \
+  "text-indent:0;text-transform:none}\n"                                    \
+  ".korvant pre{height:auto;min-height:0;max-height:none;"                  \
+  "overflow-x:auto;overflow-y:hidden;white-space:pre;tab-size:8}\n"         \
+  ".korvant pre span{display:inline;margin:0;padding:0;border:0;"           \
+  "font:inherit;letter-spacing:0;word-spacing:0;vertical-align:baseline}\n" \
+  ".korvant .kvs{display:block;margin-bottom:1em;line-height:1.25}\n"       \
+  ".korvant .kvh{position:absolute;width:1px;height:1px;margin:-1px;"       \
+  "padding:0;border:0;overflow:hidden;clip:rect(0 0 0 0);"                  \
+  "white-space:nowrap}\n"                                                   \
+  ".korvant .kv0{color:#787878}.korvant .kv1{color:#c55252}"                \
+  ".korvant .kv2{color:#0a0}.korvant .kv3{color:#b16314}"                   \
+  ".korvant .kv4{color:#6b6bce}.korvant .kv5{color:#be3dbe}"                \
+  ".korvant .kv6{color:#0aa}.korvant .kv7{color:#aaa}\n"                    \
+  ".korvant .kv8{color:#777}.korvant .kv9{color:#f55}"                      \
+  ".korvant .kv10{color:#5f5}.korvant .kv11{color:#ff5}"                    \
+  ".korvant .kv12{color:#6161ff}.korvant .kv13{color:#f5f}"                 \
+  ".korvant .kv14{color:#5ff}.korvant .kv15{color:#fff}\n"                  \
+  "@media not print{.korvant [aria-hidden] .kv0{color:#000}"                \
+  ".korvant [aria-hidden] .kv1{color:#a00}"                                 \
+  ".korvant [aria-hidden] .kv3{color:#a50}"                                 \
+  ".korvant [aria-hidden] .kv4{color:#00a}"                                 \
+  ".korvant [aria-hidden] .kv5{color:#a0a}"                                 \
+  ".korvant [aria-hidden] .kv8{color:#555}"                                 \
+  ".korvant [aria-hidden] .kv12{color:#55f}}\n"                             \
+  ".korvant .kvb{animation:korvant-blink 1s step-end infinite}\n"           \
+  "@keyframes korvant-blink{50%{opacity:0}}\n"                              \
+  ".korvant:has(.kvs input:checked) .kvb{animation:none;"                   \
+  "text-decoration:underline}\n"                                            \
+  "@media (prefers-reduced-motion:reduce){.korvant .kvb{animation:none;"    \
+  "text-decoration:underline}}\n"                                           \
+  "@media print{.korvant,.korvant pre{background:none}"                     \
+  ".korvant{padding:0}.korvant .kvs{display:none}"                          \
+  ".korvant pre{width:auto;max-width:none;overflow:visible;"                \
+  "font-size:9pt}\n"                                                        \
+  ".korvant .kv0,.korvant .kv15{color:#000}.korvant .kv1{color:#a00}"       \
+  ".korvant .kv2{color:#080}.korvant .kv3{color:#a50}"                      \
+  ".korvant .kv4{color:#00a}.korvant .kv5{color:#a0a}"                      \
+  ".korvant .kv6{color:#008181}.korvant .kv7{color:#333}"                   \
+  ".korvant .kv8{color:#555}.korvant .kv9{color:#c44}"                      \
+  ".korvant .kv10{color:#2c852c}.korvant .kv11{color:#787828}"              \
+  ".korvant .kv12{color:#55f}.korvant .kv13{color:#ba3eba}"                 \
+  ".korvant .kv14{color:#2a8080}\n"                                         \
+  ".korvant .kvb{animation:none;text-decoration:underline}}\n"
 
-// The label names the bulletin for a screen reader, as the title does.
+// The label names the bulletin for a screen reader, as the title and the
+// heading do; the box that the bulletin draws around its title is hidden
+// from it. The box that stops the blink needs no script.
 // A parser drops one LF right after <pre>: this one, not the bulletin's.
-#define KORVANT_PAGE_START                            \
-  "<section class=\"korvant\" lang=\"en\" "           \
-  "aria-label=\"GT Network echomail conferences\">\n" \
+#define KORVANT_PAGE_START(heading)                                      \
+  "<section class=\"korvant\" lang=\"en\" "                              \
+  "aria-label=\"GT Network echomail conferences\">\n"                    \
+  "<" heading " class=\"kvh\">GT Network echomail conferences</" heading \
+  ">\n"                                                                  \
+  "<label class=\"kvs\"><input type=\"checkbox\"> Stop the blinking"     \
+  "</label>\n"                                                           \
   "<pre>\n"
 
 constexpr std::string_view kPageHead =
@@ -65,13 +109,17 @@ constexpr std::string_view kPageHead =
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
     "<title>GT Network echomail conferences</title>\n"
     "<style>\n"
-    "html{background:#000}\n" KORVANT_PAGE_STYLE
+    "html{background:#000}\n"
+    "@media print{html{background:none}}\n" KORVANT_PAGE_STYLE
     "</style>\n"
     "</head>\n"
-    "<body>\n" KORVANT_PAGE_START;
+    "<body>\n" KORVANT_PAGE_START("h1");
 
+// Synchronet's web pages take the first comment of a page for its title
+// in their menu, and show the file's name without it.
 constexpr std::string_view kFragmentHead =
-    "<style>\n" KORVANT_PAGE_STYLE "</style>\n" KORVANT_PAGE_START;
+    "<!--GT Network echomail conferences-->\n"
+    "<style>\n" KORVANT_PAGE_STYLE "</style>\n" KORVANT_PAGE_START("h2");
 
 constexpr std::string_view kFragmentTail = "</pre>\n</section>\n";
 constexpr std::string_view kPageTail = "</pre>\n</section>\n</body>\n</html>\n";
@@ -131,10 +179,10 @@ constexpr SpanTag span_tag(int look, bool after_span) {
     for (char c : text) tag.bytes[size++] = c;
   };
   if (after_span) add("</span>");
-  add("<span class=\"c");
+  add("<span class=\"kv");
   if (look / 2 >= 10) add("1");
   tag.bytes[size++] = static_cast<char>('0' + look / 2 % 10);
-  add((look & 1) != 0 ? " b\">" : "\">");
+  add((look & 1) != 0 ? " kvb\">" : "\">");
   tag.size = size;
   return tag;
 }
@@ -328,7 +376,13 @@ const char* HtmlPageSink::write_whole_row(const char* at, const char* end) {
     restore();
     return nullptr;
   }
-  if (lines && !text && !copies_text(at, line_end)) {
+  if (lines) {
+    // Lines beside text (a box's sides, a rule around a heading) are
+    // hidden from screen readers by the cells.
+    if (text || copies_text(at, line_end)) {
+      restore();
+      return nullptr;
+    }
     out = hide_row(start, out, shown);
   }
   *out++ = '\n';
@@ -660,18 +714,62 @@ void HtmlPageSink::end_row() {
 }
 
 // A row that draws only lines (a rule, a box's top or bottom) is hidden
-// from screen readers, which would read its glyphs out one by one.
+// from screen readers, which would read its glyphs out one by one; so are
+// the lines before a row's first text and after its last (the sides of
+// the title's box).
 void HtmlPageSink::write_row() {
   char* const start = buffer_.get() + used_;
   const int shown_at_start = shown_look_;
   bool lines = false;
   char* out = write_cells(start, lines);
-  if (lines && std::all_of(bytes_, bytes_ + length_, [](unsigned char byte) {
-        return is_blank_byte(byte) || is_line_byte(byte);
-      })) {
-    out = hide_row(start, out, shown_at_start);
+  if (lines) {
+    auto decoration = [](unsigned char byte) {
+      return is_blank_byte(byte) || is_line_byte(byte);
+    };
+    std::size_t first = 0;
+    while (first < length_ && decoration(bytes_[first])) ++first;
+    if (first == length_) {
+      out = hide_row(start, out, shown_at_start);
+    } else {
+      std::size_t last = length_;
+      while (decoration(bytes_[last - 1])) --last;
+      shown_look_ = shown_at_start;
+      out = write_cell_range(start, 0, first);
+      out = write_cell_range(out, first, last);
+      out = write_cell_range(out, last, length_);
+    }
   }
   used_ = static_cast<std::size_t>(out - buffer_.get());
+}
+
+// The cells from `from` to `to` one by one, inside a span hidden from
+// screen readers when they draw a line but hold no text.
+char* HtmlPageSink::write_cell_range(char* out, std::size_t from,
+                                     std::size_t to) {
+  bool hidden =
+      std::any_of(bytes_ + from, bytes_ + to, is_line_byte) &&
+      std::none_of(bytes_ + from, bytes_ + to, [](unsigned char byte) {
+        return !is_blank_byte(byte) && !is_line_byte(byte);
+      });
+  if (hidden) {
+    out = show_look(out, -1);
+    std::memcpy(out, kHiddenStart.data(), kHiddenStart.size());
+    out += kHiddenStart.size();
+  }
+  for (std::size_t at = from; at < to; ++at) {
+    int look = looks_[at];
+    if (is_blank_byte(bytes_[at])) look &= ~1;
+    if (look != shown_look_) out = show_look(out, look);
+    const HtmlGlyph& glyph = glyphs_[bytes_[at]];
+    std::memcpy(out, glyph.bytes, sizeof glyph.bytes);
+    out += glyph.size;
+  }
+  if (hidden) {
+    out = show_look(out, -1);
+    std::memcpy(out, kSpanEnd.data(), kSpanEnd.size());
+    out += kSpanEnd.size();
+  }
+  return out;
 }
 
 namespace {

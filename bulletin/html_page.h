@@ -1,7 +1,9 @@
 // The ANSI bulletin as a web page: one self-contained HTML5 file, or a
 // fragment for a host site's own page, with no script and nothing to
-// fetch, that shows the bulletin in the 16 VGA colours on black, 80
-// columns wide, its requirement codes blinking.
+// fetch, that shows the bulletin in the 16 VGA colours on black (its text
+// in lighter ones where the VGA's would not stand out), 80 columns wide,
+// its requirement codes blinking until a box above it stops them; on
+// paper, dark on white.
 #ifndef KORVANT_BULLETIN_HTML_PAGE_H_
 #define KORVANT_BULLETIN_HTML_PAGE_H_
 
@@ -60,6 +62,7 @@ class HtmlPageSink : public ByteSink {
   void end_row();
   void write_row();
   char* write_cells(char* out, bool& lines);
+  char* write_cell_range(char* out, std::size_t from, std::size_t to);
   char* show_look(char* out, int look);
   void put(std::string_view text);
   bool send();

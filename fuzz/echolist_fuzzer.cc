@@ -142,7 +142,7 @@ void check_modern_outputs(const std::string& ascii, const std::string& ansi) {
        at = html.find('<', at + 1)) {
     std::string_view tag(html.data() + at,
                          std::min<std::size_t>(26, close - at));
-    if (!starts_with(tag, "</span>") && !starts_with(tag, "<span class=\"c") &&
+    if (!starts_with(tag, "</span>") && !starts_with(tag, "<span class=\"kv") &&
         !starts_with(tag, "<span aria-hidden=\"true\">")) {
       fail("inside the <pre>, only the page's own spans are markup");
     }

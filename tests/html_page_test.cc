@@ -4,6 +4,7 @@
 #include "bulletin/html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,79 +67,84 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, HtmlPageTest,
     ::testing::Values(
         PageCase{"PlainTextIsLightGrey", "GT\r\n",
-                 "<span class=\"c7\">GT\n</span>"},
+                 "<span class=\"kv7\">GT\n</span>"},
         PageCase{"ColourAndBright", "\x1B[1;36mCyan\x1B[0mGrey",
-                 "<span class=\"c14\">Cyan</span><span class=\"c7\">Grey"
+                 "<span class=\"kv14\">Cyan</span><span class=\"kv7\">Grey"
                  "</span>"},
         PageCase{"BlinkResetsToWhite", "\x1B[1;33mE01\x1B[0;1;5m*\x1B[0m x",
-                 "<span class=\"c11\">E01</span><span class=\"c15 b\">*"
-                 "</span><span class=\"c7\"> x</span>"},
+                 "<span class=\"kv11\">E01</span><span class=\"kv15 kvb\">*"
+                 "</span><span class=\"kv7\"> x</span>"},
         PageCase{"DarkColours", "\x1B[31mr\x1B[34mb",
-                 "<span class=\"c1\">r</span><span class=\"c4\">b</span>"},
+                 "<span class=\"kv1\">r</span><span class=\"kv4\">b</span>"},
         PageCase{"EmptyParameterResets", "\x1B[1;32mg\x1B[mx",
-                 "<span class=\"c10\">g</span><span class=\"c7\">x</span>"},
+                 "<span class=\"kv10\">g</span><span class=\"kv7\">x</span>"},
         PageCase{"MarkupIsText",
                  "<script>alert(1)</script> & </pre> \"q\" 'a'",
-                 "<span class=\"c7\">&lt;script&gt;alert(1)&lt;/script&gt; "
+                 "<span class=\"kv7\">&lt;script&gt;alert(1)&lt;/script&gt; "
                  "&amp; &lt;/pre&gt; &quot;q&quot; &#39;a&#39;</span>"},
         PageCase{"BoxDrawingAndControls", std::string("\xC4\xB3\x01\x7F\x00", 5),
-                 "<span class=\"c7\">─│☺⌂ </span>"},
+                 "<span aria-hidden=\"true\"><span class=\"kv7\">─│</span>"
+                 "</span><span class=\"kv7\">☺⌂ </span>"},
         PageCase{"OtherSequencesAreDropped", "a\x1B[2Jb\x1B[10;20Hc",
-                 "<span class=\"c7\">abc</span>"},
+                 "<span class=\"kv7\">abc</span>"},
         PageCase{"LoneEscapeShowsItsGlyph", "a\x1B" "b",
-                 "<span class=\"c7\">a←b</span>"},
+                 "<span class=\"kv7\">a←b</span>"},
         PageCase{"BrokenSequenceShowsTheRest", "\x1B[3\x01x",
-                 "<span class=\"c7\">☺x</span>"},
+                 "<span class=\"kv7\">☺x</span>"},
         PageCase{"HugeParameterIsIgnored", "\x1B[99999999999;31mx",
-                 "<span class=\"c1\">x</span>"},
+                 "<span class=\"kv1\">x</span>"},
         PageCase{"UnfinishedSequenceShowsNothing", "a\x1B[1;3",
-                 "<span class=\"c7\">a</span>"},
+                 "<span class=\"kv7\">a</span>"},
         PageCase{"TabMovesToTheNextMultipleOfEight", "ab\tc\t\r\n",
-                 "<span class=\"c7\">ab      c\n</span>"},
+                 "<span class=\"kv7\">ab      c\n</span>"},
         PageCase{"TabLeavesTheCellsItPasses", "abcdefghij\r\tX",
-                 "<span class=\"c7\">abcdefghXj</span>"},
+                 "<span class=\"kv7\">abcdefghXj</span>"},
         PageCase{"TabPastTheLastStopWraps", std::string(75, 'x') + "\t\ty",
-                 "<span class=\"c7\">" + std::string(75, 'x') +
+                 "<span class=\"kv7\">" + std::string(75, 'x') +
                      "\n        y</span>"},
         PageCase{"BackspaceMovesBackOneColumn", "\bab\b\b\b\bc\x1B[31m\bd",
-                 "<span class=\"c1\">d</span><span class=\"c7\">b</span>"},
-        PageCase{"BellShowsNothing", "a\ab", "<span class=\"c7\">ab</span>"},
+                 "<span class=\"kv1\">d</span><span class=\"kv7\">b</span>"},
+        PageCase{"BellShowsNothing", "a\ab", "<span class=\"kv7\">ab</span>"},
         PageCase{"FormFeedEndsTheLine", "a\fb\r\n",
-                 "<span class=\"c7\">a\nb\n</span>"},
+                 "<span class=\"kv7\">a\nb\n</span>"},
         PageCase{"LongLineWrapsAtColumn80", std::string(81, 'x') + "\r\n",
-                 "<span class=\"c7\">" + std::string(80, 'x') + "\nx\n</span>"},
+                 "<span class=\"kv7\">" + std::string(80, 'x') + "\nx\n</span>"},
         PageCase{"FullLineEndsInOneRow", std::string(80, 'x') + "\r\n",
-                 "<span class=\"c7\">" + std::string(80, 'x') + "\n</span>"},
+                 "<span class=\"kv7\">" + std::string(80, 'x') + "\n</span>"},
         PageCase{"BlankCellsDoNotBlink", std::string("\x1B[1;5m* \xFF\x00", 10),
-                 "<span class=\"c15 b\">*</span><span class=\"c15\">"
+                 "<span class=\"kv15 kvb\">*</span><span class=\"kv15\">"
                  " \u00A0 </span>"},
         // A TAB lays the row out cell by cell.
         PageCase{"BlankCellsDoNotBlinkInARowOfCells",
                  "\x1B[1;5m* *\tx\r\n",
-                 "<span class=\"c15 b\">*</span><span class=\"c15\"> "
-                 "</span><span class=\"c15 b\">*</span><span class=\"c7\">"
-                 "     </span><span class=\"c15 b\">x\n</span>"},
-        PageCase{"RowsOfLinesAreHiddenFromScreenReaders",
+                 "<span class=\"kv15 kvb\">*</span><span class=\"kv15\"> "
+                 "</span><span class=\"kv15 kvb\">*</span><span class=\"kv7\">"
+                 "     </span><span class=\"kv15 kvb\">x\n</span>"},
+        PageCase{"RowsOfLinesAndABoxsSidesAreHiddenFromScreenReaders",
                  "\x1B[1;34m \xDA\xC4\xBF\r\n \xB3" "E\xB3\r\n",
-                 "<span aria-hidden=\"true\"><span class=\"c12\"> ┌─┐"
-                 "</span></span>\n<span class=\"c12\"> │E│\n</span>"},
+                 "<span aria-hidden=\"true\"><span class=\"kv12\"> ┌─┐"
+                 "</span></span>\n<span aria-hidden=\"true\"><span "
+                 "class=\"kv12\"> │</span></span><span class=\"kv12\">E</span>"
+                 "<span aria-hidden=\"true\"><span class=\"kv12\">│</span>"
+                 "</span>\n"},
         PageCase{"RowOfLinesInTheColourShown",
                  "\x1B[1;34mab\r\n\xC4\xC4\r\n" + std::string(20, 'x') +
                      "\r\n",
-                 "<span class=\"c12\">ab\n</span><span aria-hidden=\"true\">"
-                 "<span class=\"c12\">──</span></span>\n<span class=\"c12\">" +
+                 "<span class=\"kv12\">ab\n</span><span aria-hidden=\"true\">"
+                 "<span class=\"kv12\">──</span></span>\n<span class=\"kv12\">" +
                      std::string(20, 'x') + "\n</span>"},
-        PageCase{"RowOfLinesAndWordsIsShown",
+        PageCase{"RowOfLinesAndWordsShowsTheWords",
                  "\xC4\xC4 \x1B[1;33mRegion\x1B[0m \xC4\xC4\r\n" +
                      std::string(40, 'x') + "\r\n",
-                 "<span class=\"c7\">── </span><span class=\"c11\">Region"
-                 "</span><span class=\"c7\"> ──\n" + std::string(40, 'x') +
-                     "\n</span>"},
+                 "<span aria-hidden=\"true\"><span class=\"kv7\">── </span>"
+                 "</span><span class=\"kv11\">Region</span><span "
+                 "aria-hidden=\"true\"><span class=\"kv7\"> ──</span></span>"
+                 "\n<span class=\"kv7\">" + std::string(40, 'x') + "\n</span>"},
         PageCase{"RowOfLinesInTwoColoursIsHidden",
                  "\xC4\xC4\x1B[1;33m\xC4\xC4\r\n" + std::string(40, 'x') +
                      "\r\n",
-                 "<span aria-hidden=\"true\"><span class=\"c7\">──</span>"
-                 "<span class=\"c11\">──</span></span>\n<span class=\"c11\">" +
+                 "<span aria-hidden=\"true\"><span class=\"kv7\">──</span>"
+                 "<span class=\"kv11\">──</span></span>\n<span class=\"kv11\">" +
                      std::string(40, 'x') + "\n</span>"}),
     CaseName());
 // clang-format on
@@ -161,53 +167,72 @@ std::string expected_pre(const std::string& ansi) {
     if (shown >= 0) pre += "</span>";
     shown = look;
     if (look >= 0) {
-      pre += "<span class=\"c" + std::to_string(look / 2) +
-             ((look & 1) != 0 ? " b\">" : "\">");
+      pre += "<span class=\"kv" + std::to_string(look / 2) +
+             ((look & 1) != 0 ? " kvb\">" : "\">");
     }
   };
-  ScreenRows rows = ansi_screen(ansi);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::vector<ScreenCell>& row = rows[r];
+  auto show_cell = [&](const ScreenCell& cell) {
+    int look = cell.color * 2 + (cell.blink && !is_blank(cell.byte) ? 1 : 0);
+    if (look != shown) show(look);
+    switch (cell.byte) {
+      case '&':
+        pre += "&amp;";
+        break;
+      case '<':
+        pre += "&lt;";
+        break;
+      case '>':
+        pre += "&gt;";
+        break;
+      case '"':
+        pre += "&quot;";
+        break;
+      case '\'':
+        pre += "&#39;";
+        break;
+      case 0x1B:
+        pre += "\u2190";
+        break;
+      default:
+        pre += glyphs[cell.byte];
+    }
+  };
+  // The cells from `from` to `to`, hidden when they draw a line and hold
+  // no text.
+  auto show_cells = [&](const std::vector<ScreenCell>& row, std::size_t from,
+                        std::size_t to) {
+    auto begin = row.begin() + static_cast<std::ptrdiff_t>(from);
+    auto end = row.begin() + static_cast<std::ptrdiff_t>(to);
     bool hidden =
-        std::any_of(row.begin(), row.end(),
+        std::any_of(begin, end,
                     [&](const ScreenCell& c) { return is_line(c.byte); }) &&
-        std::all_of(row.begin(), row.end(), [&](const ScreenCell& c) {
+        std::all_of(begin, end, [&](const ScreenCell& c) {
           return is_line(c.byte) || is_blank(c.byte);
         });
     if (hidden) {
       show(-1);
       pre += "<span aria-hidden=\"true\">";
     }
-    for (const ScreenCell& cell : row) {
-      int look = cell.color * 2 + (cell.blink && !is_blank(cell.byte) ? 1 : 0);
-      if (look != shown) show(look);
-      switch (cell.byte) {
-        case '&':
-          pre += "&amp;";
-          break;
-        case '<':
-          pre += "&lt;";
-          break;
-        case '>':
-          pre += "&gt;";
-          break;
-        case '"':
-          pre += "&quot;";
-          break;
-        case '\'':
-          pre += "&#39;";
-          break;
-        case 0x1B:
-          pre += "\u2190";
-          break;
-        default:
-          pre += glyphs[cell.byte];
-      }
-    }
+    for (auto cell = begin; cell != end; ++cell) show_cell(*cell);
     if (hidden) {
       show(-1);
       pre += "</span>";
     }
+  };
+  ScreenRows rows = ansi_screen(ansi);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<ScreenCell>& row = rows[r];
+    // A row's lines before its first text and after its last are apart.
+    auto decoration = [&](const ScreenCell& c) {
+      return is_line(c.byte) || is_blank(c.byte);
+    };
+    std::size_t first = static_cast<std::size_t>(
+        std::find_if_not(row.begin(), row.end(), decoration) - row.begin());
+    std::size_t last = row.size();
+    while (last > first && decoration(row[last - 1])) --last;
+    show_cells(row, 0, first);
+    show_cells(row, first, last);
+    show_cells(row, last, row.size());
     if (r + 1 < rows.size()) pre += '\n';
   }
   if (shown >= 0) pre += "</span>";
@@ -259,34 +284,76 @@ TEST(HtmlPageTest, AgreesWithTheRulesCellByCellOnRandomBulletins) {
   }
 }
 
-// The colour that the class of a text's span has in the page's style.
-std::string color_of_text(const std::string& page, const std::string& text) {
-  std::size_t at = page.find("\">" + text + "</span>");
-  std::size_t open = page.rfind("<span class=\"", at);
-  if (at == std::string::npos || open == std::string::npos) return "no span";
-  std::size_t name = open + 13;
-  std::string rule = "." + page.substr(name, at - name) + "{color:";
+// The contrast of two colours given as #rgb or #rrggbb, as WCAG reckons
+// it.
+double contrast(const std::string& a, const std::string& b) {
+  auto luminance = [](const std::string& colour) {
+    bool shortened = colour.size() == 4;
+    double sum = 0;
+    const double kWeights[] = {0.2126, 0.7152, 0.0722};
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::string hex = shortened ? std::string(2, colour[1 + i])
+                                  : colour.substr(1 + 2 * i, 2);
+      double c = std::stoi(hex, nullptr, 16) / 255.0;
+      c = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      sum += kWeights[i] * c;
+    }
+    return sum;
+  };
+  double la = luminance(a);
+  double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour that a rule of the page's style gives `selector`, in the
+// first rule that names it; or what went wrong.
+std::string rule_colour(const std::string& page, const std::string& selector) {
+  std::string rule = selector + "{color:";
   std::size_t found = page.find(rule);
-  if (found == std::string::npos) return "no rule for " + rule;
-  std::size_t start = found + rule.size();
+  if (found == std::string::npos) found = page.find(selector + ",");
+  if (found == std::string::npos) return "no rule for " + selector;
+  std::size_t start = page.find("color:", found) + 6;
   return page.substr(start, page.find('}', start) - start);
 }
 
 // Each foreground of the list shows as a CGA screen shows it, the dark one
-// after a 0 and the bright one after a 1: 30 is black, or dark grey when
-// bright.
+// after a 0 and the bright one after a 1 (30 is black, or dark grey when
+// bright), where it draws the lines that screen readers skip. As text,
+// the colours that a reader could not tell from the black are lighter,
+// and on paper every colour is dark enough to read on white.
 TEST(HtmlPageColourTest, EveryForegroundShowsInItsScreenColour) {
-  const char* const kDark[] = {"#000", "#a00", "#0a0", "#a50",
-                               "#00a", "#a0a", "#0aa", "#aaa"};
-  const char* const kBright[] = {"#555", "#f55", "#5f5", "#ff5",
+  const char* const kScreen[] = {"#000", "#a00", "#0a0", "#a50", "#00a", "#a0a",
+                                 "#0aa", "#aaa", "#555", "#f55", "#5f5", "#ff5",
                                  "#55f", "#f5f", "#5ff", "#fff"};
+  std::string page = page_of("x\r\n");
+  std::size_t print = page.find("@media print{.korvant");
+  ASSERT_NE(print, std::string::npos);
+  std::string on_paper = page.substr(print);
   for (int sgr = 30; sgr <= 37; ++sgr) {
     SCOPED_TRACE(sgr);
     std::string code = std::to_string(sgr);
-    std::string page =
+    std::string shown =
         page_of("\x1B[0;" + code + "mdark\x1B[1;" + code + "mbright\x1B[0m");
-    EXPECT_EQ(color_of_text(page, "dark"), kDark[sgr - 30]);
-    EXPECT_EQ(color_of_text(page, "bright"), kBright[sgr - 30]);
+    for (int bright = 0; bright < 2; ++bright) {
+      int colour = sgr - 30 + 8 * bright;
+      std::string name = bright ? "bright" : "dark";
+      SCOPED_TRACE(name);
+      std::string span = "<span class=\"kv" + std::to_string(colour) + "\">" +
+                         name + "</span>";
+      EXPECT_NE(shown.find(span), std::string::npos) << "no " << span;
+      std::string cls = ".korvant .kv" + std::to_string(colour);
+      std::string text = rule_colour(page, cls);
+      std::string lines = rule_colour(
+          page, ".korvant [aria-hidden] .kv" + std::to_string(colour));
+      if (lines.rfind("no rule", 0) == 0) lines = text;
+      EXPECT_EQ(lines, kScreen[colour]) << "the lines' colour";
+      EXPECT_GE(contrast(text, "#000"), 4.5) << text;
+      if (contrast(kScreen[colour], "#000") >= 4.5) {
+        EXPECT_EQ(text, kScreen[colour]) << "a readable colour changed";
+      }
+      EXPECT_GE(contrast(rule_colour(on_paper, cls), "#fff"), 4.5)
+          << rule_colour(on_paper, cls);
+    }
   }
 }
 
@@ -323,7 +390,7 @@ TEST(HtmlPageFrameTest, EveryByteStaysInsideThePre) {
       std::size_t close = pre.find('>', i);
       std::string tag = pre.substr(i, close - i + 1);
       EXPECT_TRUE(tag == "</span>" || tag == "<span aria-hidden=\"true\">" ||
-                  tag.rfind("<span class=\"c", 0) == 0)
+                  tag.rfind("<span class=\"kv", 0) == 0)
           << tag;
       i = close;
     }
@@ -372,11 +439,14 @@ TEST(HtmlPageFrameTest, FragmentIsTheStyleAndTheSectionAlone) {
   std::string fragment =
       page_of("\x1B[1;33mE01\r\n", false, HtmlForm::kFragment);
   std::string page = page_of("\x1B[1;33mE01\r\n");
-  EXPECT_EQ(fragment.rfind("<style>\n", 0), 0u);
-  std::size_t section = fragment.find("<section ");
-  ASSERT_NE(section, std::string::npos);
-  EXPECT_NE(page.find(fragment.substr(section)), std::string::npos)
-      << "the page's section differs from the fragment's";
+  EXPECT_EQ(
+      fragment.rfind("<!--GT Network echomail conferences-->\n<style>\n", 0),
+      0u)
+      << "Synchronet's web pages take the first comment for the title";
+  std::size_t pre = fragment.find("<pre>");
+  ASSERT_NE(pre, std::string::npos);
+  EXPECT_NE(page.find(fragment.substr(pre)), std::string::npos)
+      << "the page's bulletin differs from the fragment's";
   for (const char* tag : {"<html", "<head", "<body", "<meta", "<title"}) {
     EXPECT_EQ(fragment.find(tag), std::string::npos) << tag;
   }

@@ -833,10 +833,10 @@ std::vector<UpdateCase> update_cases() {
                    EXPECT_NE(page.find("GT NETWORK ANNOUNCEMENTS"),
                              std::string::npos);
                    std::string fragment = read_file(dir.file("A.FRG"));
-                   EXPECT_EQ(fragment.rfind("<style>\n", 0), 0u);
-                   std::size_t section = fragment.find("<section ");
-                   EXPECT_NE(section, std::string::npos);
-                   EXPECT_NE(page.find(fragment.substr(section)),
+                   EXPECT_EQ(fragment.rfind("<!--", 0), 0u);
+                   std::size_t pre = fragment.find("<pre>");
+                   EXPECT_NE(pre, std::string::npos);
+                   EXPECT_NE(page.find(fragment.substr(pre)),
                              std::string::npos);
                  }},
       UpdateCase{"PageIsAFolder", make_subdirectory, small,
