@@ -215,7 +215,7 @@ TEST(DocsTest, TheCrashAndLockWordsAreTheHelps) {
   std::string manual = joined(source_file("man/korvant-update.1.in"));
   for (const char* start :
        {"In every case but 0 the old bulletins were kept.",
-        "Updates take turns by a lock beside each file they replace:",
+        "Updates take turns by a hidden lock, .NAME.lock, beside each file",
         "A run works only in folders that no one but root and its own user "
         "can"}) {
     std::string words = help_paragraph(help, start);

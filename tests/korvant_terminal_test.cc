@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 // colour was shown, has no colour to give back: the terminal gets only the
 // failure line.
 TEST_F(ProgramTest, ContinueBeforeAnyColourShowsNone) {
-  int lock = hold_lock("A.ASC.lock");
+  int lock = hold_lock(".A.ASC.lock");
   LiveProgram program(with_update({"--wait", "1", "LIST", "A.ASC", "A.ANS"}),
                       dir_.path(), true);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

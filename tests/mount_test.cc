@@ -253,8 +253,8 @@ TEST_F(ProgramTest, ANextRunSpeltInAnotherCaseFinishesTheNight) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".a.ans.lock", "A.ANS", "A.ASC",
-                                             "A.ASC.lock"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".A.ASC.lock", ".a.ans.lock",
+                                             "A.ANS", "A.ASC"}));
 }
 
 // clang-format off
@@ -268,14 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"LIST", "CI/new.asc", "CI/NEW.ASC"},
                   2, kept("CI/NEW.ASC: is the ASCII bulletin under "
                                  "another name"),
-                  "BACK", {"new.asc.lock"}},
+                  "BACK", {}},
         MountCase{"CloseFails", &kCaseFolding, false, {"LIST", "CI/FAIL.ASC"},
                   3, large_listing().console + cannot("Write", "CI/FAIL.ASC"),
                   "BACK", {"FAIL.ASC"}},
         MountCase{"CloseFailsForUpdate", &kCaseFolding, true,
                   {"LIST", "CI/FAIL.ASC"},
                   3, kept("CI/FAIL.ASC: No space left on device"),
-                  "BACK", {"FAIL.ASC.lock"}},
+                  "BACK", {}},
         MountCase{"BindMountNamesOneFile", &kBind, false,
                   {"LIST", "SRC/n", "ALIAS/n"},
                   2, cannot("Open", "ALIAS/n"), "SRC", {}},
@@ -283,22 +283,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"LIST", "SRC/n", "ALIAS/n"},
                   2, kept("ALIAS/n: is the ASCII bulletin under "
                                  "another name"),
-                  "SRC", {"n.lock"}},
+                  "SRC", {}},
         // The interrupt waits for the renames to end, and the status says
         // the new pair is in place.
         MountCase{"TerminatedDuringTheRenames", &kSlowRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
-                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+                  {"A.ANS", "A.ASC", "RENAMING"}, true},
         MountCase{"InterruptedDuringTheRenames", &kInterruptedRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
-                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+                  {"A.ANS", "A.ASC", "RENAMING"}, true},
         MountCase{"PowerSignalDuringTheRenames", &kPowerSignalledRename, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"}, 0, "", "BACK",
-                  {"A.ANS", "A.ASC", "A.ASC.lock", "RENAMING"}, true},
+                  {"A.ANS", "A.ASC", "RENAMING"}, true},
         // A mode that cannot be set but is there already is no failure.
         MountCase{"ModesCannotBeSetForUpdate", &kNoModes, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
-                  0, "", "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
+                  0, "", "BACK", {"A.ANS", "A.ASC"}, true},
         // Every byte arrives, in order, however short the writes.
         MountCase{"ShortWrites", &kShortWrites, false,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         MountCase{"ShortWritesForUpdate", &kShortWrites, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
-                  0, "", "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
+                  0, "", "BACK", {"A.ANS", "A.ASC"}, true},
         // A write that takes nothing is a failure of that file.
         MountCase{"WritesTakeNothing", &kNoWrites, false,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
@@ -317,11 +317,11 @@ INSTANTIATE_TEST_SUITE_P(
         MountCase{"WritesTakeNothingForUpdate", &kNoWrites, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
                   3, kept("CI/.A.ASC.commit: " + system_error_text(EIO)),
-                  "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true},
+                  "BACK", {"A.ANS", "A.ASC"}, false, true},
         MountCase{"CopiesComeBackAsTheyWere", &kNoLinks, true,
                   {"LIST", "CI/A.ASC", "CI/A.ANS"},
                   3, kept("CI/A.ANS: " + system_error_text(EIO)),
-                  "BACK", {"A.ANS", "A.ASC", "A.ASC.lock"}, false, true,
+                  "BACK", {"A.ANS", "A.ASC"}, false, true,
                   false, "640 1798070400\n"},
         // A file is its device and its inode: the list and the bulletin
         // share only the inode's number.
@@ -331,11 +331,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"A.ANS", "A.ASC"}, true},
         MountCase{"OneInodeOnTwoDisksForUpdate", &kTwoDisks, true,
                   {"ONE/LIST", "TWO/A.ASC", "TWO/A.ANS"},
-                  0, "", "AFTER", {"A.ANS", "A.ASC", "A.ASC.lock"}, true},
+                  0, "", "AFTER", {"A.ANS", "A.ASC"}, true},
         MountCase{"SmallDiskFillsUp", &kSmallDisk, true,
                   {"LIST", "DISK/A.ASC", "DISK/A.ANS"},
                   3, kept("DISK/A.ASC: No space left on device"),
-                  "KEPT", {"A.ANS", "A.ASC", "A.ASC.lock"}}),
+                  "KEPT", {"A.ANS", "A.ASC"}}),
     CaseName());
 // clang-format on
 

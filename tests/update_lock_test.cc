@@ -75,7 +75,7 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
   EXPECT_EQ(report.result.status, kCannotOpen);
   EXPECT_EQ(
       report.result.message,
-      dir.file("A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
+      dir.file(".A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
 }
 
 // A run that finds one of its locks held lets go of the others while it
@@ -89,7 +89,7 @@ TEST(UpdateLockTest, AWaitingRunHoldsNoneOfItsLocks) {
   // Another job holds the page's lock.
   FileHandle other = -1;
   bool held = true;
-  ASSERT_EQ(system.try_lock(output_lock_name(page), other, held), 0);
+  ASSERT_EQ(system.try_lock(lock_name(page), other, held), 0);
   ASSERT_FALSE(held);
   FaultyFiles files;
   int rounds = 0;
@@ -139,12 +139,12 @@ TEST(UpdateLockTest, TakesEveryLockInOneOrder) {
   };
   const Order orders[] = {
       {{"b", "A.ASC", "c", "c", "d"},
-       {"A.ASC.lock", ".b.lock", ".c.lock", ".d.lock"}},
-      {{"A.ASC", "B", "a"}, {"A.ASC.lock", ".a.lock", ".B.lock"}},
+       {".A.ASC.lock", ".b.lock", ".c.lock", ".d.lock"}},
+      {{"A.ASC", "B", "a"}, {".A.ASC.lock", ".a.lock", ".B.lock"}},
 #ifndef _WIN32
       // Two files here; one on Windows, whose folders ignore case.
-      {{"A.ASC", "x", "X"}, {"A.ASC.lock", ".x.lock", ".X.lock"}},
-      {{"A.ASC", "X", "x"}, {"A.ASC.lock", ".X.lock", ".x.lock"}},
+      {{"A.ASC", "x", "X"}, {".A.ASC.lock", ".x.lock", ".X.lock"}},
+      {{"A.ASC", "X", "x"}, {".A.ASC.lock", ".X.lock", ".x.lock"}},
 #endif
   };
   for (const Order& order : orders) {

@@ -15,7 +15,7 @@ TEST(UpdateNamesTest, SiblingsAreHiddenBesideTheBulletin) {
             "gen/.24.ASC.new-000000");
   EXPECT_EQ(sibling_name("24.ASC", SiblingKind::kOld, 31),
             ".24.ASC.old-v00000");
-  EXPECT_EQ(lock_name("/bbs/gen/24.ASC"), "/bbs/gen/24.ASC.lock");
+  EXPECT_EQ(lock_name("/bbs/gen/24.ASC"), "/bbs/gen/.24.ASC.lock");
   EXPECT_EQ(record_name("/bbs/gen/24.ASC"), "/bbs/gen/.24.ASC.commit");
 }
 
@@ -56,14 +56,15 @@ TEST(UpdateNamesTest, EveryNameFitsWhateverTheBulletinsLength) {
 // of the whole name, low digit first, worked out here by hand.
 TEST(UpdateNamesTest, ALongNameIsCutBeforeACharacterAndKeepsItsHash) {
   const std::string plain(300, 'x');
-  EXPECT_EQ(lock_name(plain), std::string(241, 'x') + "~5f831079.lock");
+  EXPECT_EQ(lock_name(plain), "." + std::string(240, 'x') + "~5f831079.lock");
   EXPECT_EQ(record_name("d/" + plain),
             "d/." + std::string(238, 'x') + "~5f831079.commit");
-  // The cut would fall after the first or the second byte of the euro
-  // sign's three: the whole sign goes.
+  // The cut would fall after the first byte of the euro sign's three, or
+  // the second: the whole sign goes.
   const std::string euro =
       std::string(239, 'a') + "\xE2\x82\xAC" + std::string(60, 'b');
-  EXPECT_EQ(lock_name(euro), std::string(239, 'a') + "~ad4c600c.lock");
+  EXPECT_EQ(lock_name(euro), "." + std::string(239, 'a') + "~ad4c600c.lock");
+  EXPECT_EQ(record_name(euro), "." + std::string(238, 'a') + "~ad4c600c.commit");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ const std::string kTraced =
     "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
     "strace -f -qq ";
 
-const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "A.ASC.lock", "LIST"};
+const std::vector<std::string> kPair = {"A.ANS", "A.ASC", "LIST"};
 // The folder of a run refused before it made anything.
 const std::vector<std::string> kOldPair = {"A.ANS", "A.ASC", "LIST"};
 
@@ -331,11 +331,11 @@ class UpdateTest : public ProgramTest,
   // Waits until the update holds the lock, and a little more: it then
   // waits on its list.
   bool wait_until_locked() const {
-    for (int i = 0; i < 1000 && !file_bytes(dir_.file("A.ASC.lock")); ++i) {
+    for (int i = 0; i < 1000 && !file_bytes(dir_.file(".A.ASC.lock")); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return file_bytes(dir_.file("A.ASC.lock")).has_value();
+    return file_bytes(dir_.file(".A.ASC.lock")).has_value();
   }
 
   // The other update converts the small list, which it reads from a pipe
@@ -499,6 +499,17 @@ void linked_into_text_folder(const ScratchDir& dir, bool dangling) {
   fs::create_symlink("TEXT/A.ASC", dir.file("A.ASC"));
 }
 
+// One lock for each file, whichever way the run and the record spell it.
+void expect_one_lock_a_file(const ScratchDir& dir) {
+  std::vector<std::string> locks;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    if (is_output_lock(name)) locks.push_back(name);
+  }
+  std::sort(locks.begin(), locks.end());
+  EXPECT_EQ(locks, (std::vector<std::string>{".A.ANS.lock", ".A.ASC.lock"}));
+}
+
 void expect_linked_into_text_folder(const ScratchDir& dir) {
   EXPECT_TRUE(fs::is_symlink(dir.file("A.ASC"))) << "the link was replaced";
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.file("TEXT/A.ASC"))));
@@ -507,7 +518,7 @@ void expect_linked_into_text_folder(const ScratchDir& dir) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"A.ASC", "A.ASC.lock"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".A.ASC.lock", "A.ASC"}));
 }
 
 // What a run killed while it wrote its page leaves: the page's new file,
@@ -522,9 +533,9 @@ void cut_while_writing_a_page(const ScratchDir& dir) {
            {"added", dir.file("A.HTM"), dir.file(".A.HTM.rec-ghijkl")}}));
 }
 
-// 250 and 255 bytes: the longest names a folder takes, with and without
-// room for ".lock".
-const std::string kLongAscii(250, 'a');
+// 249 and 255 bytes: the longest names a folder takes, with and without
+// room for the hidden lock's "." and ".lock".
+const std::string kLongAscii(249, 'a');
 const std::string kLongAnsi(255, 'n');
 
 // Yesterday's bulletins were made of this very list, on 1 January 2001.
@@ -775,7 +786,7 @@ std::vector<UpdateCase> update_cases() {
 #ifdef _WIN32
       UpdateCase{"AsciiFolderMissing", old_stale_pair, small,
                  {"LIST", "NO/A.ASC", "A.ANS"},
-                 2, kept("NO/A.ASC.lock: " + kNoSuchFolder),
+                 2, kept("NO/.A.ASC.lock: " + kNoSuchFolder),
                  Holds::kOld, Holds::kOld, {"A.ANS", "A.ASC", "LIST"}},
       UpdateCase{"AnsiFolderMissing", old_stale_pair, small,
                  {"LIST", "A.ASC", "NO/A.ANS"},
@@ -821,7 +832,7 @@ std::vector<UpdateCase> update_cases() {
                  {"--utf8", "A.U8", "--utf8-ansi=A.UAN", "--html", "A.HTM",
                   "--html-fragment=A.FRG", "LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "A.FRG", "A.HTM", "A.U8",
+                 {"A.ANS", "A.ASC", "A.FRG", "A.HTM", "A.U8",
                   "A.UAN", "LIST"}, Start::kArguments,
                  [](const ScratchDir& dir) {
                    EXPECT_TRUE(read_file(dir.file("A.U8")) ==
@@ -923,7 +934,7 @@ std::vector<UpdateCase> update_cases() {
                          "regular files only, and korvant writes to a device"),
                  Holds::kOld, Holds::kOld, kOldPair, Start::kAsBoardUser,
                  [](const ScratchDir&) {
-                   EXPECT_FALSE(fs::exists("/dev/null.lock"));
+                   EXPECT_FALSE(fs::exists("/dev/.null.lock"));
                    EXPECT_TRUE(fs::is_character_file("/dev/null"));
                  }, true},
       UpdateCase{"FifoIsRefused",
@@ -954,7 +965,7 @@ std::vector<UpdateCase> update_cases() {
                  2, kept("A.ASC: has 2 hard links, and a new file in its "
                          "place would leave the others stale"),
                  Holds::kOld, Holds::kOld,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "B.ASC", "LIST"}},
+                 {"A.ANS", "A.ASC", "B.ASC", "LIST"}},
       UpdateCase{"ModeAndOwnerAreKept", board_users_pair, small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kUmask077,
@@ -965,7 +976,7 @@ std::vector<UpdateCase> update_cases() {
                      EXPECT_EQ(info.st_uid, kBoardUser) << name;
                      EXPECT_EQ(info.st_gid, kBoardUser) << name;
                    }
-                   EXPECT_EQ(status_of(dir, "A.ASC.lock").st_mode & 0777,
+                   EXPECT_EQ(status_of(dir, ".A.ASC.lock").st_mode & 0777,
                              0644u);
                  }, true},
       UpdateCase{"NewBulletinTakesTheUmask", nullptr, small,
@@ -1017,13 +1028,13 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"LockNamedAsABulletin",
                  [](const ScratchDir& dir) {
                    old_stale_pair(dir);
-                   write_file(dir.file("A.ASC.lock"), "");
-                 }, small, {"LIST", "A.ASC", "A.ASC.lock"},
-                 2, kept("A.ASC.lock: is the lock of the bulletins"),
+                   write_file(dir.file(".A.ASC.lock"), "");
+                 }, small, {"LIST", "A.ASC", ".A.ASC.lock"},
+                 2, kept(".A.ASC.lock: is the lock of the bulletins"),
                  Holds::kOld, Holds::kOld, kPair},
       UpdateCase{"LockNamedAsANewBulletin", old_stale_pair, small,
-                 {"LIST", "A.ASC", "A.ASC.lock"},
-                 2, kept("A.ASC.lock: is the lock of the bulletins"),
+                 {"LIST", "A.ASC", ".A.ASC.lock"},
+                 2, kept(".A.ASC.lock: is the lock of the bulletins"),
                  Holds::kOld, Holds::kOld, kPair},
       // Beside the ASCII bulletin every hidden file is the run's own, a
       // record's that no record names any more included; beside the ANSI
@@ -1038,7 +1049,7 @@ std::vector<UpdateCase> update_cases() {
                    write_file(dir.file(".A.ANS.rec-abcdef"), "another's");
                  }, small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
-                 {".A.ANS.rec-abcdef", "A.ANS", "A.ASC", "A.ASC.lock",
+                 {".A.ANS.rec-abcdef", "A.ANS", "A.ASC",
                   "LIST"}},
       UpdateCase{"CrashBetweenRenamesIsFinished", cut_between_renames, empty,
                  {"LIST", "A.ASC", "A.ANS"},
@@ -1052,14 +1063,14 @@ std::vector<UpdateCase> update_cases() {
                  4, "korvant-update: A.ASC: the last update was cut off "
                     "while it put the old files back; they are all back "
                     "now\n" + kept("LIST: the new list has no entry line"),
-                 Holds::kNothing, Holds::kNothing, {"A.ASC.lock", "LIST"}},
+                 Holds::kNothing, Holds::kNothing, {"LIST"}},
       UpdateCase{"LeftoversOfAPageNotNamedGo", cut_while_writing_a_page,
                  small, {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair},
       UpdateCase{"LongNames", nullptr, small,
                  {"LIST", kLongAscii, kLongAnsi}, 0, "",
                  Holds::kNothing, Holds::kNothing,
-                 {"LIST", kLongAscii, kLongAscii + ".lock", kLongAnsi},
+                 {"LIST", kLongAscii, kLongAnsi},
                  Start::kArguments,
                  [](const ScratchDir& dir) {
                    EXPECT_TRUE(read_file(dir.file(kLongAscii)) ==
@@ -1160,7 +1171,7 @@ std::vector<UpdateCase> update_cases() {
                  nullptr, false, can_trace},
       UpdateCase{"LockFailsForItsOwnReason", old_stale_pair, small,
                  {"--wait", "600", "LIST", "A.ASC", "A.ANS"},
-                 2, kept("A.ASC.lock: " + system_error_text(ENOLCK)),
+                 2, kept(".A.ASC.lock: " + system_error_text(ENOLCK)),
                  Holds::kOld, Holds::kOld, kPair, Start::kLocksFail,
                  nullptr, false, can_trace},
       // A run as root gives the board's user, nobody, nothing: what he
@@ -1174,7 +1185,7 @@ std::vector<UpdateCase> update_cases() {
                          "update is running, and run the update again"),
                  Holds::kOld, Holds::kOld,
                  {".A.ASC.commit", ".SECRET.rec-abcdef", "A.ANS", "A.ASC",
-                  "A.ASC.lock", "LIST", "SECRET"},
+                  "LIST", "SECRET"},
                  Start::kArguments,
                  [](const ScratchDir& dir) {
                    expect_secret_kept(dir);
@@ -1187,7 +1198,7 @@ std::vector<UpdateCase> update_cases() {
                          "it is no record of an update: remove it, once no "
                          "update is running, and run the update again"),
                  Holds::kOld, Holds::kOld,
-                 {".A.ASC.commit", "A.ANS", "A.ASC", "A.ASC.lock", "KEEP",
+                 {".A.ASC.commit", "A.ANS", "A.ASC", "KEEP",
                   "LIST"}},
       UpdateCase{"LinkInTheBoardUsersFolderIsNotFollowed",
                  [](const ScratchDir& dir) {
@@ -1252,7 +1263,7 @@ std::vector<UpdateCase> update_cases() {
                    plant(dir, "IN/ECHOLIST.BBS", kEcholist);
                  }, small, {"IN/ECHOLIST.BBS", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "IN", "LIST"},
+                 {"A.ANS", "A.ASC", "IN", "LIST"},
                  Start::kArguments, nullptr, true},
       UpdateCase{"FifoListIsRefusedAtOnce",
                  [](const ScratchDir& dir) {
@@ -1275,10 +1286,10 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"FifoAtTheLockIsRefusedAtOnce",
                  [](const ScratchDir& dir) {
                    old_stale_pair(dir);
-                   ASSERT_EQ(::mkfifo(dir.file("A.ASC.lock").c_str(), 0644),
+                   ASSERT_EQ(::mkfifo(dir.file(".A.ASC.lock").c_str(), 0644),
                              0);
                  }, small, {"--wait", "600", "LIST", "A.ASC", "A.ANS"},
-                 2, kept("A.ASC.lock: is not a regular file, and a lock must "
+                 2, kept(".A.ASC.lock: is not a regular file, and a lock must "
                          "be one: remove it, and run the update again"),
                  Holds::kOld, Holds::kOld, kPair, Start::kTimeLimited},
       UpdateCase{"LinkAtALockIsRefused",
@@ -1290,7 +1301,7 @@ std::vector<UpdateCase> update_cases() {
                  2, kept(".A.ANS.lock: is not a regular file, and a lock must "
                          "be one: remove it, and run the update again"),
                  Holds::kOld, Holds::kOld,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "LIST", "SECRET"},
+                 {"A.ANS", "A.ASC", "LIST", "SECRET"},
                  Start::kTimeLimited,
                  [](const ScratchDir& dir) {
                    expect_secret_kept(dir);
@@ -1305,21 +1316,15 @@ std::vector<UpdateCase> update_cases() {
       UpdateCase{"RecordSpeltAnotherWayIsFinished", cut_off_through_a_link,
                  small, {"--wait", "1", "LIST", "./A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "LINK", "LIST"},
+                 {"A.ANS", "A.ASC", "LINK", "LIST"},
                  Start::kTimeLimited,
-                 [](const ScratchDir& dir) {
-                   EXPECT_FALSE(fs::exists(dir.file(".A.ASC.lock")))
-                       << "the ASCII bulletin was locked as another file";
-                 }},
+                 expect_one_lock_a_file},
       UpdateCase{"RunSpeltAnotherWayFinishesARecord", cut_off_plainly,
                  small, {"--wait", "1", "LIST", "LINK/A.ASC", "./A.ANS"}, 0,
                  "", Holds::kNew, Holds::kNew,
-                 {"A.ANS", "A.ASC", "A.ASC.lock", "LINK", "LIST"},
+                 {"A.ANS", "A.ASC", "LINK", "LIST"},
                  Start::kTimeLimited,
-                 [](const ScratchDir& dir) {
-                   EXPECT_FALSE(fs::exists(dir.file(".A.ASC.lock")))
-                       << "the ASCII bulletin was locked as another file";
-                 }},
+                 expect_one_lock_a_file},
       UpdateCase{"UnchangedListTouchesNothing", same_pair_as_new, small,
                  {"LIST", "A.ASC", "A.ANS"}, 0, "",
                  Holds::kNew, Holds::kNew, kPair, Start::kArguments,
@@ -1357,8 +1362,23 @@ double children_cpu_seconds() {
 // CPU time beyond a run that does not wait, and no descriptor is left open
 // from one try to the next (under a limit of 32 the run would otherwise
 // end with "Too many open files").
+// A file has one lock whatever a job writes it as: a job that writes
+// A.ANS as its ASCII bulletin waits for one that writes it as its ANSI
+// bulletin. The lock is hidden, so a board that lists the folder shows
+// no lock.
+TEST_F(ProgramTest, AFileHasOneLockWhateverAJobWritesItAs) {
+  int lock = hold_lock(".A.ANS.lock");
+  ProgramRun run = run_update({"--wait", "0", "LIST", "A.ANS", "B.ANS"});
+  ::close(lock);
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err, kept("A.ANS: another update holds the bulletins"));
+  EXPECT_EQ(run_update({"LIST", "A.ANS", "B.ANS"}).status, 0);
+  EXPECT_EQ(all_files(), (std::vector<std::string>{".A.ANS.lock", ".B.ANS.lock",
+                                                   "A.ANS", "B.ANS", "LIST"}));
+}
+
 TEST_F(ProgramTest, WaitingForTheLockCostsNothing) {
-  int lock = hold_lock("A.ASC.lock");
+  int lock = hold_lock(".A.ASC.lock");
   const std::string limited = "ulimit -n 32; exec \"$0\" \"$@\"";
   double before = children_cpu_seconds();
   ProgramRun quick =
@@ -1500,9 +1520,8 @@ TEST_F(ProgramTest, ANeighbourLeavesACrashedJobsCommitAlone) {
   EXPECT_EQ(read_file(dir_.file("A.ASC")), kAsciiBulletin);
   EXPECT_EQ(read_file(dir_.file("A.ANS")), kAnsiBulletin);
   EXPECT_EQ(read_file(dir_.file("S.utf8")), "tonight");
-  EXPECT_EQ(files(), (std::vector<std::string>{"A.ANS", "A.ASC", "A.ASC.lock",
-                                               "B.ASC.lock", "EMPTY", "LIST",
-                                               "S.utf8"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"A.ANS", "A.ASC", "EMPTY",
+                                               "LIST", "S.utf8"}));
 }
 #endif
 
@@ -1631,7 +1650,7 @@ TEST_F(ProgramTest, WaitsForAPageThatAReaderHolds) {
 // the list it reads once it holds the lock, not the one it found first.
 TEST_F(ProgramTest, ReadsTheListThatStandsOnceItHoldsTheLock) {
   write_file(dir_.file("LIST"), large_listing().echolist);
-  int lock = hold_lock("A.ASC.lock");
+  int lock = hold_lock(".A.ASC.lock");
   LiveProgram waiting(with_update({"--wait", "30", "LIST", "A.ASC", "A.ANS"}),
                       dir_.path(), false);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

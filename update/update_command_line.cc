@@ -108,10 +108,10 @@ constexpr std::string_view kHelpAfterOutputs =
     "\n";
 
 constexpr std::string_view kHelpRest =
-    "Updates take turns by a lock beside each file they replace:\n"
-    "ASCII-BULLETIN.lock beside the ASCII bulletin, a hidden .NAME.lock\n"
-    "beside each other file. Two jobs may share any file; a shared file\n"
-    "holds the night of the job that replaced it last.\n"
+    "Updates take turns by a hidden lock, .NAME.lock, beside each file they\n"
+    "replace: one lock for a file, whatever a job writes it as. Two jobs\n"
+    "may share any file; a shared file holds the night of the job that\n"
+    "replaced it last.\n"
     "\n"
     "A run works only in folders that no one but root and its own user can\n"
     "write, and reads a list that lies behind another user's folder only\n"

@@ -74,8 +74,7 @@ std::optional<UpdateResult> HeldLocks::take(
       const std::string& file = locked.path;
       if (holds(file)) continue;
       FileHandle handle = -1;
-      bool first = file == ascii_;
-      std::string path = first ? lock_name(file) : output_lock_name(file);
+      std::string path = lock_name(file);
       // Two names of one folder (a bind mount, a folder that ignores case)
       // lead to one lock, which this run holds already.
       FileStatus lock;
@@ -85,8 +84,7 @@ std::optional<UpdateResult> HeldLocks::take(
         aliases_.push_back(file);
         continue;
       }
-      std::string spelt =
-          first ? lock_name(locked.named) : output_lock_name(locked.named);
+      std::string spelt = lock_name(locked.named);
       // Anything else at the name is refused at once, never waited on.
       if (lock.kind != FileKind::kMissing && lock.kind != FileKind::kRegular) {
         let_go();

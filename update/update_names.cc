@@ -117,12 +117,7 @@ std::string sibling_name(const std::string& bulletin, SiblingKind kind,
   return name;
 }
 
-std::string lock_name(const std::string& ascii_bulletin) {
-  return folder_part(ascii_bulletin) +
-         fitted("", name_part(ascii_bulletin), ".lock");
-}
-
-std::string output_lock_name(const std::string& file) {
+std::string lock_name(const std::string& file) {
   return folder_part(file) + fitted(".", name_part(file), ".lock");
 }
 

@@ -54,13 +54,13 @@ std::string sibling_name(const std::string& bulletin, SiblingKind kind,
 // Length of the random tag that ends a sibling's name.
 constexpr std::size_t kTagLength = 6;
 
-// The lock that keeps two updates of `ascii_bulletin` apart:
-// `ASCII-BULLETIN.lock`, shortened where that would not fit.
-std::string lock_name(const std::string& ascii_bulletin);
-
-// The lock of another file that an update of `ascii_bulletin` replaces:
-// `.NAME.lock`, hidden, as the update's other files beside it are.
-std::string output_lock_name(const std::string& file);
+// The lock of a file that updates replace, which keeps two of them
+// apart: `.NAME.lock`, hidden, as the update's other files beside it are
+// (a board that lists its folder shows no lock), and shortened where that
+// would not fit. The ASCII bulletin's is the same as any other file's, so
+// that a job which writes a file as its ASCII bulletin and one that
+// writes it as another output take one lock.
+std::string lock_name(const std::string& file);
 
 // The record of an update, beside the ASCII bulletin: the log written
 // ahead of each step (update_record.h), from which a run after a crash

@@ -126,7 +126,7 @@ inline void cut_while_undone(const ScratchDir& dir) {
                     {"added", dir.file("A.ANS"), dir.file(".A.ANS.rec-abcdef")},
                     {"commit"},
                     {"undo"}}));
-  write_file(dir.file("A.ASC.lock"), "");
+  write_file(dir.file(".A.ASC.lock"), "");
 }
 
 // What a crash between the two renames leaves: the new ASCII bulletin in
@@ -148,7 +148,7 @@ inline void cut_between_renames_in(const ScratchDir& dir,
                     {"new", named("A.ANS"), named(".A.ANS.rec-abcdef")},
                     {"saved", named("A.ASC"), named(".A.ASC.old-ghijkl")},
                     {"commit"}}));
-  write_file(in("A.ASC.lock"), "");
+  write_file(in(".A.ASC.lock"), "");
 }
 
 // The same, in `dir` itself.
@@ -157,7 +157,7 @@ inline void cut_between_renames(const ScratchDir& dir) {
 }
 
 // True for the hidden lock, `.NAME.lock`, that an update keeps beside each
-// file that it writes after the ASCII bulletin.
+// file that it writes.
 inline bool is_output_lock(const std::string& name) {
   const std::string end = ".lock";
   return name.size() > end.size() + 1 && name[0] == '.' &&
@@ -196,8 +196,7 @@ class ProgramTest : public ::testing::Test {
 
   // Names of the files in the directory, LIST and hidden ones included,
   // sorted; but the hidden lock (`.NAME.lock`) that an update keeps beside
-  // each file it writes after the ASCII bulletin, which its own test
-  // looks at.
+  // each file it writes, which its own test looks at.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const std::string& name : all_files()) {
