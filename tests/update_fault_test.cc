@@ -6,6 +6,7 @@
 // Either way the next run leaves no temporary file behind.
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -603,6 +604,21 @@ TEST(UpdateCommitTest, AnUnchangedNightWritesNothing) {
     if (name == "read") ++reads;
   }
   EXPECT_GT(reads, 3) << "the old files were not compared";
+  // Each old file is read in one pass, the ASCII bulletin's entries
+  // counted as it is compared.
+  std::map<std::string, int> passes;
+  std::map<std::string, bool> opened;
+  for (const std::string& call : second.log()) {
+    std::string path = call.substr(call.find(' ') + 1);
+    if (call.rfind("open_read ", 0) == 0) opened[path] = true;
+    if (call.rfind("read ", 0) == 0 && opened[path]) {
+      ++passes[path];
+      opened[path] = false;
+    }
+  }
+  for (const char* name : {"ONE/A.ASC", "TWO/A.ANS", "WEB/A.HTM"}) {
+    EXPECT_EQ(passes[dir.file(name)], 1) << name;
+  }
 }
 
 // A folder that holds the list and an earlier night's five files, and a

@@ -102,7 +102,12 @@ bool StagedFile::old_bytes_left() {
   if (old_used_ < old_read_) return true;
   error_ = files_.read(old_, old_bytes_.get(), kBlock, old_read_);
   old_used_ = 0;
-  return error_ == 0;
+  if (error_ != 0) {
+    old_read_failed_ = true;
+    return false;
+  }
+  if (tap_) tap_(old_bytes_.get(), old_read_);
+  return true;
 }
 
 // Makes the new file and copies into it the old file's bytes that

@@ -115,8 +115,18 @@ std::optional<UpdateResult> check_targets(
   return std::nullopt;
 }
 
-// The entry lines of the old ASCII bulletin, for the half rule; a
-// bulletin that exists but cannot be read is no reason to skip the rule.
+// The refusal of an old ASCII bulletin that cannot be read for the half
+// rule: a bulletin that exists but cannot be read is no reason to skip
+// the rule.
+UpdateResult unreadable_old_bulletin(Disk& files, const Target& ascii,
+                                     int error) {
+  return kept_failure(kCannotOpen, ascii.named,
+                      files.error_text(error) +
+                          ", so the new list cannot be checked against it "
+                          "(--force puts it in place unchecked)");
+}
+
+// The entry lines of the old ASCII bulletin, for the half rule.
 std::optional<UpdateResult> count_old_entries(Disk& files, const Target& ascii,
                                               NewList& list) {
   if (ascii.old.kind != FileKind::kRegular) return std::nullopt;
@@ -129,10 +139,20 @@ std::optional<UpdateResult> count_old_entries(Disk& files, const Target& ascii,
     (void)files.close(handle);
   }
   if (list.old_entries) return std::nullopt;
-  return kept_failure(kCannotOpen, ascii.named,
-                      files.error_text(error) +
-                          ", so the new list cannot be checked against it "
-                          "(--force puts it in place unchecked)");
+  return unreadable_old_bulletin(files, ascii, error);
+}
+
+// Whether the old ASCII bulletin can be read for the half rule, before
+// anything is made: its entries are counted as it is compared, and only
+// read again where it turns out to differ.
+std::optional<UpdateResult> refuse_unreadable_old(Disk& files,
+                                                  const Target& ascii) {
+  if (ascii.old.kind != FileKind::kRegular) return std::nullopt;
+  FileHandle handle = -1;
+  int error = files.open_read(ascii.path, handle);
+  if (error != 0) return unreadable_old_bulletin(files, ascii, error);
+  (void)files.close(handle);
+  return std::nullopt;
 }
 
 // What the echolist's name leads to: its identity, to keep a target from
@@ -277,14 +297,10 @@ std::optional<UpdateResult> refuse_converted(Night& night, NewList& list) {
   return refuse_incomplete(list, request.force);
 }
 
-// The new list as the policy will weigh it, with the old ASCII bulletin's
-// entries counted unless --force needs none; the refusal when they cannot
-// be.
-std::optional<UpdateResult> start_list(Night& night, NewList& list) {
+// The new list as the policy will weigh it.
+void start_list(const Night& night, NewList& list) {
   list.path = night.request.echolist;
   list.old_bulletin = night.targets[0].named;
-  if (night.request.force) return std::nullopt;
-  return count_old_entries(night.files, night.targets[0], list);
 }
 
 // What --check does instead of the night: every check and the whole
@@ -292,7 +308,11 @@ std::optional<UpdateResult> start_list(Night& night, NewList& list) {
 // would, but makes, changes and locks nothing.
 UpdateResult check_night(Night& night) {
   NewList list;
-  if (auto refused = start_list(night, list)) return *refused;
+  start_list(night, list);
+  if (!night.request.force) {
+    if (auto refused = count_old_entries(night.files, night.targets[0], list))
+      return *refused;
+  }
   std::vector<DiscardingSink> forgotten(night.targets.size());
   std::vector<ByteSink*> sinks;
   sinks.reserve(forgotten.size());
@@ -325,7 +345,12 @@ UpdateResult replace(Night& night) {
   Disk& files = night.files;
   const std::vector<Target>& targets = night.targets;
   NewList list;
-  if (auto refused = start_list(night, list)) return *refused;
+  start_list(night, list);
+  const bool weighed = !night.request.force;
+  if (weighed) {
+    if (auto refused = refuse_unreadable_old(files, targets[0]))
+      return *refused;
+  }
   // Made before the staged files, and so removed after them: a file that
   // a run made is named in the record until it is gone.
   UpdateRecord record(files, record_name(targets[0].path),
@@ -333,8 +358,15 @@ UpdateResult replace(Night& night) {
   UpdateRecord* named_in = targets.size() > 1 ? &record : nullptr;
   record.expect(files_to_name(targets));
   std::vector<std::unique_ptr<StagedFile>> staged;
+  EntryLineCounter old_entries;
   for (const Target& target : targets) {
     staged.push_back(std::make_unique<StagedFile>(files, target, named_in));
+    if (weighed && staged.size() == 1) {
+      staged.back()->tap_old_bytes(
+          [&old_entries](const char* data, std::size_t size) {
+            old_entries.feed(data, size);
+          });
+    }
     int error = staged.back()->create();
     // A temporary name would mean nothing to the sysop: the bulletin's does.
     // A record that was made but could not be written or synced is a
@@ -346,7 +378,24 @@ UpdateResult replace(Night& night) {
                                  staged.back()->failed_file(), error);
     }
   }
-  if (auto broken = convert_into(night, staged, list)) return *broken;
+  if (auto broken = convert_into(night, staged, list)) {
+    // An old ASCII bulletin that could not be read to be compared cannot
+    // be counted either, and the half rule says so.
+    if (weighed && staged.front()->old_read_failed()) {
+      return unreadable_old_bulletin(files, targets[0],
+                                     staged.front()->error());
+    }
+    return *broken;
+  }
+  // An unchanged ASCII bulletin was read whole as it was compared; one
+  // that differs is read for its count now.
+  if (weighed) {
+    if (staged.front()->unchanged()) {
+      list.old_entries = old_entries.entries();
+    } else if (auto refused = count_old_entries(files, targets[0], list)) {
+      return *refused;
+    }
+  }
   if (auto refused = refuse_converted(night, list)) return *refused;
 
   // A bulletin that would not change keeps its time, so the board does not
