@@ -3,6 +3,9 @@
 // laid out like the column header, with CR LF line ends.
 //
 //   make_echolist BYTES PATH              an echolist of about BYTES bytes
+//   make_echolist BYTES PATH --texty      likewise, with the text lines and
+//                                         rules that real echolists have
+//                                         around their entries
 //   make_echolist BYTES PATH --one-line   one line of BYTES bytes, no LF
 //   make_echolist --entries N PATH        a preamble and N entries
 
@@ -86,6 +89,7 @@ struct Request {
   const char* path = nullptr;
   bool by_entries = false;
   bool one_line = false;
+  bool texty = false;
 };
 
 bool parse_request(int argc, char** argv, Request& request) {
@@ -96,6 +100,8 @@ bool parse_request(int argc, char** argv, Request& request) {
   request.path = argv[request.by_entries ? 3 : 2];
   request.one_line = !request.by_entries && argc > 3 &&
                      std::strcmp(argv[3], "--one-line") == 0;
+  request.texty =
+      !request.by_entries && argc > 3 && std::strcmp(argv[3], "--texty") == 0;
   return true;
 }
 
@@ -122,6 +128,30 @@ void append_section(std::string& text, unsigned section, unsigned& number,
   }
 }
 
+// A section as real lists have them: its title between two rules, a few
+// lines about the region and its hub, then entries in small groups, each
+// with a line of its moderator's notes, and a rule every other group.
+void append_texty_section(std::string& text, unsigned section, unsigned& number,
+                          std::uint32_t& state) {
+  text += kRule;
+  text += "  Conferences of region " + std::to_string(section) + "\r\n";
+  text += kRule;
+  text += "  Hub: " + padded(kSponsors[next_random(state) % 6], 17) +
+          " at 1:" + std::to_string(100 + section % 900) +
+          "/0, polled nightly; new links by netmail to the hub.\r\n";
+  text +=
+      "  Conferences marked * are official network conferences; those "
+      "marked\r\n  a need an adult's request to the sponsor.\r\n\r\n";
+  for (int group = 0; group < 4; ++group) {
+    for (int i = 0; i < 6; ++i) text += entry(++number, i == 5, state);
+    text +=
+        "      Notes: rules posted monthly; off-topic posts go to the "
+        "chat echo.\r\n";
+    if (group % 2 == 1) text += kRule;
+  }
+  text += "\r\n";
+}
+
 // Sections until the echolist reaches the requested size or entry count;
 // the section that reaches it is written whole.
 bool write_sections(std::FILE* out, const Request& request) {
@@ -132,7 +162,11 @@ bool write_sections(std::FILE* out, const Request& request) {
   std::string text = preamble() + "E##/### Echo Conference Name/Subject\r\n";
   unsigned number = 0;
   for (unsigned section = 0;; ++section) {
-    append_section(text, section, number, last, state);
+    if (request.texty) {
+      append_texty_section(text, section, number, state);
+    } else {
+      append_section(text, section, number, last, state);
+    }
     bool done = request.by_entries ? number >= last
                                    : written + text.size() >= request.amount;
     if (!put(out, text)) return false;
@@ -144,7 +178,7 @@ bool write_sections(std::FILE* out, const Request& request) {
 
 int usage() {
   (void)std::fprintf(stderr,
-                     "usage: make_echolist BYTES PATH [--one-line]\n"
+                     "usage: make_echolist BYTES PATH [--one-line | --texty]\n"
                      "       make_echolist --entries N PATH\n");
   return 2;
 }
