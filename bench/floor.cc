@@ -1,12 +1,14 @@
 // The floor that a run's writes stand on: one process, on one thread,
-// that reads the echolist as korvant does and writes each output's bytes
-// from memory, as many as the real output has, in step with the reading.
+// that reads the echolist and writes each output's bytes from memory, as
+// many as the real output has, in step with the reading, and no more.
 //
-//   floor [--replace] LIST FILE=BYTES ...
+//   floor [--replace] [--read BYTES] LIST FILE=BYTES ...
 //
-// With --replace, each file is written as korvant-update replaces it: a
-// new file beside it, synced and closed, then each renamed over its name
-// and its folder synced.
+// With --replace, the files are replaced as a careful program must, and
+// no more carefully: each output's bytes go to a new file beside it, each
+// file is synced and closed, their folders synced, each file renamed over
+// its name, and the folders synced again. --read sets the size of the
+// list's reads, 64 KiB unless it says otherwise.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +23,7 @@
 
 namespace {
 
-constexpr std::size_t kRead = 1 << 16;
+constexpr std::size_t kDefaultRead = 1 << 16;
 
 // One file to write, and how far it has come.
 struct Output {
@@ -55,13 +57,39 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+// Syncs each folder of `outputs` once.
+void sync_folders(const std::vector<Output>& outputs) {
+  std::vector<std::string> done;
+  for (const Output& output : outputs) {
+    std::string folder = folder_of(output.path);
+    bool seen = false;
+    for (const std::string& other : done) seen = seen || other == folder;
+    if (seen) continue;
+    done.push_back(folder);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) fail(folder);
+    ::close(fd);
+  }
+}
+
 int main(int argc, char** argv) {
   int first = 1;
-  bool replace = argc > 1 && std::string(argv[1]) == "--replace";
-  if (replace) ++first;
-  if (argc - first < 2) {
-    (void)std::fprintf(stderr,
-                       "usage: floor [--replace] LIST FILE=BYTES ...\n");
+  bool replace = false;
+  std::size_t read_size = kDefaultRead;
+  for (; first < argc && argv[first][0] == '-'; ++first) {
+    std::string option = argv[first];
+    if (option == "--replace") {
+      replace = true;
+    } else if (option == "--read" && first + 1 < argc) {
+      read_size = std::strtoull(argv[++first], nullptr, 10);
+    } else {
+      break;
+    }
+  }
+  if (argc - first < 2 || read_size == 0) {
+    (void)std::fprintf(
+        stderr,
+        "usage: floor [--replace] [--read BYTES] LIST FILE=BYTES ...\n");
     return 2;
   }
   const std::string list = argv[first];
@@ -85,10 +113,10 @@ int main(int argc, char** argv) {
   struct stat status {};
   if (in < 0 || ::fstat(in, &status) != 0) fail(list);
   const auto list_bytes = static_cast<unsigned long long>(status.st_size);
-  std::vector<char> chunk(kRead);
+  std::vector<char> chunk(read_size);
   // The bytes that stand for every output's: its own are no cheaper to
   // write.
-  std::vector<char> memory(4 * kRead, 'x');
+  std::vector<char> memory(1 << 18, 'x');
   unsigned long long read_so_far = 0;
   for (;;) {
     ssize_t got = ::read(in, chunk.data(), chunk.size());
@@ -113,13 +141,12 @@ int main(int argc, char** argv) {
     if (::close(output.fd) != 0) fail(output.staged);
   }
   if (!replace) return 0;
+  sync_folders(outputs);
   for (const Output& output : outputs) {
     if (::rename(output.staged.c_str(), output.path.c_str()) != 0) {
       fail(output.path);
     }
-    int folder = ::open(folder_of(output.path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0) fail(folder_of(output.path));
-    ::close(folder);
   }
+  sync_folders(outputs);
   return 0;
 }

@@ -1,17 +1,23 @@
 // Measures what a sysop waits for on a real, small echolist: the start-up.
-// Spawns PROGRAM (korvant or korvant-update) on the echolist and
-// `tee T1 T2 < echolist` in alternation, many times each, and prints both
-// medians and their ratio.
+// Spawns PROGRAM (korvant or korvant-update) on the echolist and a floor
+// in alternation, many times each, and prints both medians and their
+// ratio.
 //
-//   startup PROGRAM ECHOLIST [RUNS [FOLDER]]   (default 1000 runs each, /tmp)
+//   startup PROGRAM ECHOLIST [RUNS [FOLDER [OTHER FLOOR]]]
 //
-// Both write their two outputs into a scratch folder made in FOLDER, their
-// console and standard output go to /dev/null, and tee is found on PATH.
-// The program's first run, not timed, makes its bulletins: every timed
-// run of korvant-update then finds them unchanged.
+// Both write their two outputs into a scratch folder made in FOLDER
+// (default 1000 runs each, /tmp), their console and standard output go to
+// /dev/null. The program's first run, not timed, makes its bulletins.
+// Without OTHER, every timed run of korvant-update then finds them
+// unchanged, and the floor is `tee T1 T2 < ECHOLIST`, tee found on PATH.
+// With OTHER, a list that differs from ECHOLIST, the program's runs take
+// the two lists in turn, so that each replaces both bulletins, and the
+// floor is FLOOR (floor_bench) replacing two files of the bulletins' sizes
+// as carefully as the program must.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +75,8 @@ double median_ms(std::vector<long long> times) {
 }
 
 void remove_scratch(const std::string& folder) {
-  for (const char* name : {"K1", "K2", "K1.lock", "T1", "T2"}) {
+  for (const char* name :
+       {"K1", "K2", ".K1.lock", ".K2.lock", "T1", "T2", "F1", "F2"}) {
     (void)std::remove((folder + "/" + name).c_str());
   }
   (void)rmdir(folder.c_str());
@@ -78,11 +85,13 @@ void remove_scratch(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    (void)std::fprintf(stderr,
-                       "usage: startup PROGRAM ECHOLIST [RUNS [FOLDER]]\n");
+  if (argc < 3 || argc == 6) {
+    (void)std::fprintf(
+        stderr,
+        "usage: startup PROGRAM ECHOLIST [RUNS [FOLDER [OTHER FLOOR]]]\n");
     return 2;
   }
+  const bool changing = argc > 6;
   long runs = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1000;
   if (runs < 1) runs = 1;
   std::string pattern =
@@ -95,17 +104,32 @@ int main(int argc, char** argv) {
   }
   std::string out = folder.data();
   const Command korvant{{argv[1], argv[2], out + "/K1", out + "/K2"}, nullptr};
-  const Command tee{{"tee", out + "/T1", out + "/T2"}, argv[2]};
+  Command other = korvant;
+  if (changing) other.argv[1] = argv[5];
+  Command floor{{"tee", out + "/T1", out + "/T2"}, argv[2]};
 
   if (time_run(korvant) < 0) {
     (void)std::fprintf(stderr, "the program failed\n");
     return 1;
   }
+  if (changing) {
+    struct stat one {};
+    struct stat two {};
+    if (stat((out + "/K1").c_str(), &one) != 0 ||
+        stat((out + "/K2").c_str(), &two) != 0) {
+      std::perror("stat");
+      return 1;
+    }
+    floor = Command{{argv[6], "--replace", argv[2],
+                     out + "/F1=" + std::to_string(one.st_size),
+                     out + "/F2=" + std::to_string(two.st_size)},
+                    nullptr};
+  }
   std::vector<long long> korvant_times;
   std::vector<long long> tee_times;
   for (long i = 0; i < runs; ++i) {
-    long long k = time_run(korvant);
-    long long t = time_run(tee);
+    long long k = time_run(changing && i % 2 == 0 ? other : korvant);
+    long long t = time_run(floor);
     if (k < 0 || t < 0) {
       (void)std::fprintf(stderr, "a run failed\n");
       return 1;
@@ -119,10 +143,13 @@ int main(int argc, char** argv) {
   double t = median_ms(tee_times);
   std::string name = argv[1];
   name = name.substr(name.rfind('/') + 1);
-  (void)std::printf("start-up in %s, %ld alternating runs each, median\n",
-                    argc > 4 ? argv[4] : "/tmp", runs);
-  (void)std::printf("  %-28s %8.3f ms\n", (name + " LIST K1 K2").c_str(), k);
-  (void)std::printf("  %-28s %8.3f ms\n", "tee T1 T2 < LIST", t);
-  (void)std::printf("  %-28s %8.2f\n", "ratio", k / t);
+  (void)std::printf("start-up in %s, %ld alternating runs each, median%s\n",
+                    argc > 4 ? argv[4] : "/tmp", runs,
+                    changing ? ", every run a changing night" : "");
+  (void)std::printf("  %-34s %8.3f ms\n", (name + " LIST K1 K2").c_str(), k);
+  (void)std::printf(
+      "  %-34s %8.3f ms\n",
+      changing ? "floor: two files replaced carefully" : "tee T1 T2 < LIST", t);
+  (void)std::printf("  %-34s %8.2f\n", "ratio", k / t);
   return 0;
 }
