@@ -334,22 +334,21 @@ std::string meddling_host_page(const std::string& fragment) {
 
 class WebPageViewTest : public ProgramTest {
  protected:
-  // Makes the sample's page and loads it in `browser`.
-  void load_sample_page(Browser& browser) {
+  // Makes the sample's page, or its fragment with `option`, as `name`.
+  void make_sample(const char* option, const char* name) {
     write_file(dir_.file("LIST"),
                read_file(kSource + "/examples/ECHOLIST.BBS"));
-    ProgramRun made =
-        run_update({"--html", "PAGE.HTM", "LIST", "A.ASC", "A.ANS"});
+    ProgramRun made = run_update({option, name, "LIST", "A.ASC", "A.ANS"});
     ASSERT_EQ(made.status, 0) << made.err;
+  }
+  // Makes the sample's page and loads it in `browser`.
+  void load_sample_page(Browser& browser) {
+    ASSERT_NO_FATAL_FAILURE(make_sample("--html", "PAGE.HTM"));
     ASSERT_TRUE(browser.load(dir_.file("PAGE.HTM"))) << browser.trouble();
   }
   // Makes the sample's fragment and loads it inside a meddling host page.
   void load_sample_in_a_host(Browser& browser) {
-    write_file(dir_.file("LIST"),
-               read_file(kSource + "/examples/ECHOLIST.BBS"));
-    ProgramRun made =
-        run_update({"--html-fragment", "PART.HTM", "LIST", "A.ASC", "A.ANS"});
-    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_NO_FATAL_FAILURE(make_sample("--html-fragment", "PART.HTM"));
     write_file(dir_.file("HOST.HTM"), meddling_host_page(file("PART.HTM")));
     ASSERT_TRUE(browser.load(dir_.file("HOST.HTM"))) << browser.trouble();
   }
