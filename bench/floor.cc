@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     if (option == "--replace") {
       replace = true;
     } else if (option == "--read" && first + 1 < argc) {
-      read_size = std::strtoull(argv[++first], nullptr, 10);
+      read_size =
+          static_cast<std::size_t>(std::strtoul(argv[++first], nullptr, 10));
     } else {
       break;
     }
