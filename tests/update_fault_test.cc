@@ -6,11 +6,11 @@
 // Either way the next run leaves no temporary file behind.
 
 #include <algorithm>
-#include <map>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>

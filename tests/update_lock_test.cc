@@ -73,9 +73,9 @@ TEST(UpdateLockTest, ALockThatFailsIsToldAtOnceWithItsReason) {
       << "the update waited";
   EXPECT_TRUE(tried) << "the update took no lock";
   EXPECT_EQ(report.result.status, kCannotOpen);
-  EXPECT_EQ(
-      report.result.message,
-      dir.file(".A.ASC.lock") + ": " + system_error_text(kNoLocks) + kKeptWords);
+  EXPECT_EQ(report.result.message, dir.file(".A.ASC.lock") + ": " +
+                                       system_error_text(kNoLocks) +
+                                       kKeptWords);
 }
 
 // A run that finds one of its locks held lets go of the others while it

@@ -64,7 +64,8 @@ TEST(UpdateNamesTest, ALongNameIsCutBeforeACharacterAndKeepsItsHash) {
   const std::string euro =
       std::string(239, 'a') + "\xE2\x82\xAC" + std::string(60, 'b');
   EXPECT_EQ(lock_name(euro), "." + std::string(239, 'a') + "~ad4c600c.lock");
-  EXPECT_EQ(record_name(euro), "." + std::string(238, 'a') + "~ad4c600c.commit");
+  EXPECT_EQ(record_name(euro),
+            "." + std::string(238, 'a') + "~ad4c600c.commit");
 }
 
 }  // namespace

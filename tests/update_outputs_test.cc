@@ -42,10 +42,12 @@ const std::map<std::string, Expected> kExpected = {
     {"--utf8-ansi", {"", "A\xE2\x94\x80\x1B[1;33mB\r\n"}},
     {"--html",
      {"<!DOCTYPE html>\n",
-      "<span class=\"kv7\">A\xE2\x94\x80</span><span class=\"kv11\">B\n</span>"}},
+      "<span class=\"kv7\">A\xE2\x94\x80</span><span "
+      "class=\"kv11\">B\n</span>"}},
     {"--html-fragment",
      {"<!--GT Network echomail conferences-->\n<style>",
-      "<span class=\"kv7\">A\xE2\x94\x80</span><span class=\"kv11\">B\n</span>"}},
+      "<span class=\"kv7\">A\xE2\x94\x80</span><span "
+      "class=\"kv11\">B\n</span>"}},
 };
 
 std::string made_by(const Output& output) {
