@@ -23,10 +23,10 @@ std::optional<std::uint64_t> count_entry_lines(ByteSource& source) {
 
 namespace {
 
-// The rule of classify_line() for an entry, on a piece's first bytes.
+// Whether a piece of `size` bytes that begins with `start` is an entry:
+// the rule needs its first four bytes at most.
 bool is_entry_start(const char* start, std::size_t size) {
-  return (size > 3 && start[0] == 'E' && start[3] == '/') ||
-         (size > 2 && start[0] == 'F' && start[1] == 'A' && start[2] == '/');
+  return is_entry_line(std::string_view(start, std::min<std::size_t>(size, 4)));
 }
 
 }  // namespace
