@@ -139,6 +139,11 @@ constexpr bool is_blank_byte(std::size_t byte) {
   return byte == 0x00 || byte == ' ' || byte == 0xFF;
 }
 
+// A byte that only decorates: a line, or a blank beside one.
+constexpr bool is_decoration_byte(std::size_t byte) {
+  return is_blank_byte(byte) || is_line_byte(byte);
+}
+
 std::array<HtmlGlyph, 256> html_glyphs() {
   std::array<HtmlGlyph, 256> glyphs{};
   for (std::size_t byte = 0; byte < 256; ++byte) {
@@ -723,16 +728,13 @@ void HtmlPageSink::write_row() {
   bool lines = false;
   char* out = write_cells(start, lines);
   if (lines) {
-    auto decoration = [](unsigned char byte) {
-      return is_blank_byte(byte) || is_line_byte(byte);
-    };
     std::size_t first = 0;
-    while (first < length_ && decoration(bytes_[first])) ++first;
+    while (first < length_ && is_decoration_byte(bytes_[first])) ++first;
     if (first == length_) {
       out = hide_row(start, out, shown_at_start);
     } else {
       std::size_t last = length_;
-      while (decoration(bytes_[last - 1])) --last;
+      while (is_decoration_byte(bytes_[last - 1])) --last;
       shown_look_ = shown_at_start;
       out = write_cell_range(start, 0, first);
       out = write_cell_range(out, first, last);
@@ -746,11 +748,8 @@ void HtmlPageSink::write_row() {
 // screen readers when they draw a line but hold no text.
 char* HtmlPageSink::write_cell_range(char* out, std::size_t from,
                                      std::size_t to) {
-  bool hidden =
-      std::any_of(bytes_ + from, bytes_ + to, is_line_byte) &&
-      std::none_of(bytes_ + from, bytes_ + to, [](unsigned char byte) {
-        return !is_blank_byte(byte) && !is_line_byte(byte);
-      });
+  bool hidden = std::any_of(bytes_ + from, bytes_ + to, is_line_byte) &&
+                std::all_of(bytes_ + from, bytes_ + to, is_decoration_byte);
   if (hidden) {
     out = show_look(out, -1);
     std::memcpy(out, kHiddenStart.data(), kHiddenStart.size());
