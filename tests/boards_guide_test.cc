@@ -180,6 +180,12 @@ std::vector<std::string> listed_names(const std::string& folder) {
   return names;
 }
 
+// The folder of `board` that holds the file a line names as `path`.
+std::string folder_in(const ScratchDir& board, const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return board.file(slash == std::string::npos ? "." : path.substr(0, slash));
+}
+
 // Each package's lines, as they stand, on a folder laid out as its own
 // install lays it out: a folder the install does not make is made by the
 // guide's own mkdir -p line, or the run fails. Then the board finds what
@@ -221,10 +227,7 @@ TEST(BoardsGuideTest, EveryLineRunsOnAStockInstall) {
       for (std::size_t i = 1; i < words.size(); ++i) {
         if (words[i][0] == '-') continue;
         made.push_back(words[i]);
-        std::string folder =
-            board.file(words[i].find('/') == std::string::npos
-                           ? "."
-                           : words[i].substr(0, words[i].rfind('/')));
+        std::string folder = folder_in(board, words[i]);
         if (std::filesystem::is_directory(folder)) {
           before.emplace_back(folder, listed_names(folder));
         }
@@ -244,12 +247,10 @@ TEST(BoardsGuideTest, EveryLineRunsOnAStockInstall) {
     for (const auto& [folder, names] : before) {
       std::vector<std::string> expected = names;
       for (const std::string& path : made) {
-        std::string in = board.file(path.find('/') == std::string::npos
-                                        ? "."
-                                        : path.substr(0, path.rfind('/')));
         std::string name = path.substr(path.rfind('/') + 1);
-        if (in == folder && std::find(expected.begin(), expected.end(), name) ==
-                                expected.end()) {
+        if (folder_in(board, path) == folder &&
+            std::find(expected.begin(), expected.end(), name) ==
+                expected.end()) {
           expected.push_back(name);
         }
       }
