@@ -141,7 +141,7 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
   enum class Spelling { kHere, kFromAbove };
   enum class Outputs { kAll, kAsciiOnly };
 
-  UpdateReport update(Disk& files, const std::string& list,
+  UpdateReport update(FaultyFiles& files, const std::string& list,
                       Spelling spelling = Spelling::kHere,
                       Outputs outputs = Outputs::kAll) {
     namespace fs = std::filesystem;
@@ -165,6 +165,9 @@ class UpdateFaultTest : public ::testing::TestWithParam<WalkCase> {
     Console console(shown, false);
     UpdateReport report = update_bulletins(console, request, files);
     fs::current_path(was);
+    // Whatever happened, every file the run opened is closed again: one left
+    // open keeps a Windows rename from replacing it.
+    EXPECT_EQ(files.still_open(), std::vector<std::string>{});
     return report;
   }
 
@@ -427,17 +430,21 @@ TEST_P(UpdateFaultTest, KeepsOutAListThatChangesWhileRead) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
-// A run of the update through `files` on `request`, its console unseen.
-UpdateReport update_through(Disk& files, const UpdateRequest& request) {
+// A run of the update through `files` on `request`, its console unseen,
+// which leaves no file open.
+UpdateReport update_through(FaultyFiles& files, const UpdateRequest& request) {
   MemorySink shown;
   Console console(shown, false);
-  return update_bulletins(console, request, files);
+  UpdateReport report = update_bulletins(console, request, files);
+  EXPECT_EQ(files.still_open(), std::vector<std::string>{});
+  return report;
 }
 
 // A good update through `files` of the list in `dir` into three folders
 // of its own: the ASCII bulletin in ONE, the ANSI one in TWO, the page in
 // WEB.
-UpdateReport update_in_three_folders(const ScratchDir& dir, Disk& files) {
+UpdateReport update_in_three_folders(const ScratchDir& dir,
+                                     FaultyFiles& files) {
   write_file(dir.file("LIST"), kEcholist);
   for (const char* folder : {"ONE", "TWO", "WEB"}) {
     (void)dir.folder(folder);

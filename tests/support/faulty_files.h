@@ -57,6 +57,12 @@ class FaultyFiles : public Disk {
   bool struck() const { return struck_; }
   // The name of each call, in order.
   const std::vector<std::string>& log() const { return log_; }
+  // The files opened through it and not closed yet.
+  std::vector<std::string> still_open() const {
+    std::vector<std::string> names;
+    for (const auto& [handle, name] : names_) names.push_back(name);
+    return names;
+  }
   // Has `hook` called with each call's name before it is made: the world
   // changing while the update runs.
   void before_each(std::function<void(const std::string&)> hook) {
