@@ -553,6 +553,36 @@ TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
   }
 }
 
+// At the end of a night over old files, the removals of the saved old
+// files last before the record goes, with one sync of each folder however
+// many of its files the record names (here the pair and the page, new and
+// saved).
+TEST(UpdateCommitTest, MakesANightsRemovalsLastWithOneSyncAFolder) {
+  ScratchDir dir;
+  write_file(dir.file("LIST"), kEcholist);
+  UpdateRequest request;
+  request.echolist = dir.file("LIST");
+  request.files[kAsciiRow] = dir.file("A.ASC");
+  request.files[kAnsiRow] = dir.file("A.ANS");
+  request.files[row_of("--html")] = dir.file("A.HTM");
+  for (const char* name : {"A.ASC", "A.ANS", "A.HTM"}) {
+    write_file(dir.file(name), kStaleAscii);
+  }
+  FaultyFiles files;
+  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+  const std::vector<std::string>& log = files.log();
+  auto record =
+      std::find(log.begin(), log.end(), "remove " + dir.file(".A.ASC.commit"));
+  ASSERT_NE(record, log.end());
+  auto last_removal = std::find_if(
+      std::make_reverse_iterator(record), log.rend(),
+      [](const std::string& call) { return call.rfind("remove ", 0) == 0; });
+  ASSERT_NE(last_removal, log.rend()) << "no saved file was removed";
+  EXPECT_EQ(std::count(last_removal.base(), record,
+                       "sync_folder " + dir.path() + "/"),
+            1);
+}
+
 #ifndef _WIN32
 // A run that spells its folder through a link and with "." and ".." names
 // each file in its record by the folder's own path, as a run that spells
@@ -958,9 +988,10 @@ TEST_F(DiskTest, SyncsTheRemovalsOfARecordsFilesBeforeTheRecord) {
   auto saved = std::find(log.begin(), record,
                          "remove " + dir_.file(".A.ASC.old-ghijkl"));
   ASSERT_NE(saved, record) << "the saved file was not removed first";
-  EXPECT_NE(std::find(saved, record, "sync_folder " + dir_.path() + "/"),
-            record)
-      << "the removal was not made to last before the record's";
+  // One sync of the folder makes all its removals last.
+  EXPECT_EQ(std::count(saved, record, "sync_folder " + dir_.path() + "/"), 1)
+      << "the removal was not made to last before the record's, or its "
+         "folder was synced for each file";
 }
 
 // A recovery whose removals cannot be made to last stops the run, with
