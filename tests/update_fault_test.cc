@@ -716,6 +716,34 @@ class DiskTest : public ::testing::Test {
   UpdateRequest request_;
 };
 
+// On a first night, a new file that cannot be made, the first or a later
+// one, once the record that names it is written: the night stops at
+// status 2, as for a folder that takes no file, with the bulletin's name,
+// and leaves no bulletin and no hidden file.
+TEST_F(DiskTest, AFirstNightsFileThatCannotBeMadeCannotBeOpened) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"A.ASC", "A.ANS"}) {
+    SCOPED_TRACE(name);
+    for (const char* old : {"A.ASC", "A.ANS"}) {
+      fs::remove(system_path(dir_.file(old)));
+    }
+    const std::string made = "create " + dir_.file(std::string(".") + name);
+    FaultyFiles files;
+    files.fail_each([&](const std::string& call) {
+      bool staged = starts(call, made + ".") && !starts(call, made + ".commit");
+      return staged ? io_error_code() : 0;
+    });
+    UpdateResult result = update_through(files, pair_request()).result;
+    EXPECT_EQ(result.status, kCannotOpen);
+    EXPECT_EQ(result.message, dir_.file(name) + ": " +
+                                  system_error_text(io_error_code()) +
+                                  kKeptWords);
+    EXPECT_FALSE(fs::exists(system_path(dir_.file("A.ASC"))));
+    EXPECT_FALSE(fs::exists(system_path(dir_.file("A.ANS"))));
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+  }
+}
+
 // How the old files are saved while the new ones are put in place, and
 // which rename fails.
 struct SaveCase {
