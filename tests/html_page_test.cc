@@ -435,6 +435,35 @@ TEST(HtmlPageFrameTest, StylesOnlyWhatThePageMakes) {
   }
 }
 
+// Before the bulletin, a browser shows no text but the heading (which
+// only a screen reader reads) and the words of the box that stops the
+// blink: the text between the style and the <pre>, its tags left out and
+// its white space run together.
+TEST(HtmlPageFrameTest, ShowsOnlyItsHeadingAndItsBoxBeforeTheBulletin) {
+  for (HtmlForm form : {HtmlForm::kPage, HtmlForm::kFragment}) {
+    std::string page = page_of("x\r\n", false, form);
+    std::size_t start = page.find("</style>");
+    std::size_t end = page.find("<pre>");
+    ASSERT_LT(start, end);
+    std::string text;
+    bool in_tag = false;
+    for (char c : page.substr(start, end - start)) {
+      if (c == '<' || c == '>') {
+        in_tag = c == '<';
+        if (!in_tag && !text.empty() && text.back() != ' ') text += ' ';
+      } else if (!in_tag) {
+        bool blank = c == ' ' || c == '\n';
+        if (!blank) {
+          text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+          text += ' ';
+        }
+      }
+    }
+    EXPECT_EQ(text, "GT Network echomail conferences Stop the blinking ");
+  }
+}
+
 TEST(HtmlPageFrameTest, FragmentIsTheStyleAndTheSectionAlone) {
   std::string fragment =
       page_of("\x1B[1;33mE01\r\n", false, HtmlForm::kFragment);
