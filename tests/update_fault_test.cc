@@ -744,6 +744,33 @@ TEST_F(DiskTest, AFirstNightsFileThatCannotBeMadeCannotBeOpened) {
   }
 }
 
+// A new file's name that is taken (a leftover that no record names) is
+// not tried again: the record names another, and the night goes on.
+TEST_F(DiskTest, NamesANewFileAgainForEachNameThatIsTaken) {
+#ifdef _WIN32
+  const int taken = ERROR_FILE_EXISTS;
+#else
+  const int taken = EEXIST;
+#endif
+  std::filesystem::remove(system_path(dir_.file("A.ASC")));
+  const std::string made = "create " + dir_.file(".A.ASC.");
+  std::vector<std::string> tried;
+  FaultyFiles files;
+  files.fail_each([&](const std::string& call) {
+    if (!starts(call, made) || call == made + "commit") return 0;
+    tried.push_back(call);
+    return tried.size() <= 3 ? taken : 0;
+  });
+  UpdateResult result = update_through(files, pair_request()).result;
+  EXPECT_EQ(result.status, kSuccess) << result.message;
+  ASSERT_EQ(tried.size(), 4u);
+  std::sort(tried.begin(), tried.end());
+  EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end())
+      << "a taken name was tried again";
+  EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kAsciiBulletin);
+  EXPECT_EQ(hidden(), std::vector<std::string>{});
+}
+
 // How the old files are saved while the new ones are put in place, and
 // which rename fails.
 struct SaveCase {
