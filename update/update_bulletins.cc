@@ -461,9 +461,8 @@ std::optional<UpdateResult> lock_everything(
     }
     bool all = true;
     for (const std::string& file : more) {
-      // One of this run's own files, spelt another way, is locked already,
-      // by its own lock: the ASCII bulletin's is not a hidden one. A file
-      // asked for once is not asked for again, so the rounds end.
+      // One of this run's own files, spelt another way, is locked already.
+      // A file asked for once is not asked for again, so the rounds end.
       if (locks.holds(file) || is_a_target(files, file, targets) ||
           std::any_of(
               wanted.begin(), wanted.end(),
