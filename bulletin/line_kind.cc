@@ -34,12 +34,8 @@ bool is_e_line(std::string_view line) {
   return line.size() > 3 && line[0] == 'E' && line[3] == '/';
 }
 
-bool is_entry_line(std::string_view line) {
-  return is_e_line(line) || is_fa_line(line);
-}
-
 LineKind classify_line(std::string_view line) {
-  if (is_entry_line(line)) return LineKind::kEntry;
+  if (is_e_line(line) || is_fa_line(line)) return LineKind::kEntry;
   if (is_rule_line(line)) return LineKind::kRule;
   return LineKind::kText;
 }

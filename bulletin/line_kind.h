@@ -16,10 +16,6 @@ enum class LineKind {
 // True for an E line: E at position 0 and a slash at position 3.
 bool is_e_line(std::string_view line);
 
-// True for an entry line, an E line or an FA line: a rule that looks only
-// at the line's first four bytes.
-bool is_entry_line(std::string_view line);
-
 // The kind of a body line.
 LineKind classify_line(std::string_view line);
 

@@ -1,6 +1,7 @@
 #include "bulletin/conversion.h"
 
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/memory_bulletins.h"
 #include "support/memory_streams.h"
 #include "support/samples.h"
+#include "update/update_policy.h"
 
 namespace korvant {
 namespace {
@@ -299,6 +301,24 @@ TEST(ConversionFastPathTest, GivesTheBytesOfLineByLine) {
       EXPECT_EQ(fast.position, one_by_one.position);
       EXPECT_EQ(fast.last_line_ended, one_by_one.last_line_ended);
     }
+  }
+}
+
+// The ASCII bulletin holds just the list's entry lines, by the count that
+// the update's half rule takes of an old bulletin: a bulletin found
+// unchanged passes the rule without being counted.
+TEST(ConversionFastPathTest, ItsAsciiBulletinHoldsItsEntryLines) {
+  const std::string endings[] = {"", "\x1A" + kEntry + "\r\n", "\xFF\x1A\r\n",
+                                 kEntry, std::string(200, 'E') + "\r\n"};
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::string list =
+        shapes_list(seed, seed * 7, endings[seed % std::size(endings)]);
+    Converted converted = convert(list);
+    ASSERT_GT(converted.entry_lines, 0u);
+    MemorySource bulletin(converted.ascii);
+    EXPECT_EQ(count_entry_lines(bulletin),
+              std::optional<std::uint64_t>(converted.entry_lines));
   }
 }
 

@@ -39,8 +39,7 @@ class StagedFileTest : public ::testing::TestWithParam<StagedCase> {};
 
 // Written whole and in pieces that cross the comparison's blocks, the new
 // bytes end in a new file exactly when they differ from the old file's,
-// and the new file holds them all; a file found unchanged has handed
-// every old byte to the tap as it was read.
+// and the new file holds them all.
 TEST_P(StagedFileTest, MakesANewFileOnlyWhenTheBytesDiffer) {
   const StagedCase& c = GetParam();
   for (std::size_t piece : {std::size_t{0}, std::size_t{1000},
@@ -57,10 +56,6 @@ TEST_P(StagedFileTest, MakesANewFileOnlyWhenTheBytesDiffer) {
     }
     ASSERT_EQ(files.status(target.path, target.old), 0);
     StagedFile staged(files, target);
-    std::string tapped;
-    staged.tap_old_bytes([&tapped](const char* data, std::size_t size) {
-      tapped.append(data, size);
-    });
     ASSERT_EQ(staged.create(), 0);
     const std::string& bytes = c.new_bytes;
     std::size_t step = piece == 0 ? bytes.size() + 1 : piece;
@@ -72,7 +67,6 @@ TEST_P(StagedFileTest, MakesANewFileOnlyWhenTheBytesDiffer) {
     EXPECT_EQ(staged.unchanged(), c.unchanged);
     if (c.unchanged) {
       EXPECT_EQ(staged.path(), "") << "a file was made";
-      EXPECT_TRUE(tapped == bytes) << "the tap missed some of the old bytes";
     } else {
       EXPECT_TRUE(file_bytes(staged.path()) == bytes);
     }

@@ -2,13 +2,10 @@
 // its edge, and --force over all of them.
 
 #include <optional>
-#include <random>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "support/bytes.h"
 #include "support/fakes.h"
 #include "support/memory_streams.h"
 #include "update/update_policy.h"
@@ -90,49 +87,6 @@ TEST(UpdatePolicyTest, CountsTheEntryLinesAsTheConversionSeesThem) {
   EXPECT_EQ(count_entry_lines(list), std::optional<std::uint64_t>(3));
   FailingSource broken("FA/0001f GAMES\r\n");
   EXPECT_EQ(count_entry_lines(broken), std::nullopt);
-}
-
-// The count of a file handed over in blocks is the reader's, whatever the
-// blocks and the lines: CR anywhere, lines longer than a piece (an entry's
-// start past a piece's end counts as the reader counts it), a 0x1A, a
-// last line without LF.
-TEST(UpdatePolicyTest, CountsTheSameInBlocksAsTheReaderDoes) {
-  const std::vector<std::string> kPieces = {"E01/",
-                                            "FA/",
-                                            "E",
-                                            "/",
-                                            "\r",
-                                            "\n",
-                                            "\r\n",
-                                            "x",
-                                            "FA",
-                                            "\x1A",
-                                            "  ",
-                                            std::string(143, 'w'),
-                                            std::string(148, 'E'),
-                                            "E12/x"};
-  std::mt19937 random(20270101);
-  for (int round = 0; round < 4000; ++round) {
-    std::string bytes;
-    std::size_t count = random() % 40;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string& piece = kPieces[random() % kPieces.size()];
-      // The 0x1A rarely, so that most files are read to their end.
-      if (piece == "\x1A" && random() % 8 != 0) continue;
-      bytes += piece;
-    }
-    MemorySource source(bytes);
-    std::optional<std::uint64_t> read = count_entry_lines(source);
-    ASSERT_TRUE(read.has_value());
-    EntryLineCounter counter;
-    for (std::size_t at = 0; at < bytes.size();) {
-      std::size_t block =
-          std::min<std::size_t>(bytes.size() - at, 1 + random() % 300);
-      counter.feed(bytes.data() + at, block);
-      at += block;
-    }
-    ASSERT_EQ(counter.entries(), *read) << visible(bytes);
-  }
 }
 
 }  // namespace

@@ -106,7 +106,6 @@ bool StagedFile::old_bytes_left() {
     old_read_failed_ = true;
     return false;
   }
-  if (tap_) tap_(old_bytes_.get(), old_read_);
   return true;
 }
 

@@ -4,7 +4,6 @@
 #define KORVANT_UPDATE_STAGED_FILE_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,12 +45,6 @@ class StagedFile : public ByteSink {
   // Opens the old file to compare with, or, where there is none, makes the
   // new file, with the old one's owner and mode; 0 or the error.
   int create();
-  // Hands `tap` each block of the old file as it is read to be compared,
-  // so that what else needs the old file's bytes reads it no second time:
-  // once unchanged() is true, `tap` has had all of them.
-  void tap_old_bytes(std::function<void(const char*, std::size_t)> tap) {
-    tap_ = std::move(tap);
-  }
   bool write(const char* data, std::size_t size) override;
   // Puts the bytes on the disk and closes the file, or, when they are the
   // old file's, only closes that.
@@ -100,7 +93,6 @@ class StagedFile : public ByteSink {
   std::unique_ptr<char[]> old_bytes_;
   std::size_t old_read_ = 0;
   std::size_t old_used_ = 0;
-  std::function<void(const char*, std::size_t)> tap_;
   bool unchanged_ = false;
 };
 

@@ -358,15 +358,8 @@ UpdateResult replace(Night& night) {
   UpdateRecord* named_in = targets.size() > 1 ? &record : nullptr;
   record.expect(files_to_name(targets));
   std::vector<std::unique_ptr<StagedFile>> staged;
-  EntryLineCounter old_entries;
   for (const Target& target : targets) {
     staged.push_back(std::make_unique<StagedFile>(files, target, named_in));
-    if (weighed && staged.size() == 1) {
-      staged.back()->tap_old_bytes(
-          [&old_entries](const char* data, std::size_t size) {
-            old_entries.feed(data, size);
-          });
-    }
     int error = staged.back()->create();
     // A temporary name would mean nothing to the sysop: the bulletin's does.
     // A record that was made but could not be written or synced is a
@@ -387,12 +380,11 @@ UpdateResult replace(Night& night) {
     }
     return *broken;
   }
-  // An unchanged ASCII bulletin was read whole as it was compared; one
-  // that differs is read for its count now.
-  if (weighed) {
-    if (staged.front()->unchanged()) {
-      list.old_entries = old_entries.entries();
-    } else if (auto refused = count_old_entries(files, targets[0], list)) {
+  // An unchanged ASCII bulletin holds just the entry lines that the new
+  // list makes, and so passes the half rule uncounted; one that differs
+  // is read for its count now.
+  if (weighed && !staged.front()->unchanged()) {
+    if (auto refused = count_old_entries(files, targets[0], list)) {
       return *refused;
     }
   }

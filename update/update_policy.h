@@ -3,7 +3,6 @@
 #ifndef KORVANT_UPDATE_UPDATE_POLICY_H_
 #define KORVANT_UPDATE_UPDATE_POLICY_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,27 +42,6 @@ struct NewList {
 // rules that make a line an entry when it is converted; nothing when it
 // cannot be read to its end.
 std::optional<std::uint64_t> count_entry_lines(ByteSource& source);
-
-// The same count, of a file handed over in blocks as it is read for
-// something else (the old ASCII bulletin, compared with the new one), so
-// that it is read once: CR dropped wherever it stands, 0x1A the end, and
-// each line taken in the pieces that the reader hands out (at most
-// LinePiece::kCapacity bytes, its LF included), each piece weighed alone.
-class EntryLineCounter {
- public:
-  void feed(const char* data, std::size_t size);
-  // The entry lines so far, a last line without its LF among them.
-  std::uint64_t entries() const;
-
- private:
-  void take(char byte);
-  void end_piece(std::size_t size);
-
-  char start_[4] = {};  // the first bytes of the piece being read
-  std::size_t used_ = 0;
-  bool ended_ = false;  // a 0x1A was fed
-  std::uint64_t entries_ = 0;
-};
 
 // The refusal of a list that looks incomplete, unless `force`.
 std::optional<UpdateResult> refuse_incomplete(const NewList& list, bool force);
