@@ -888,6 +888,14 @@ std::vector<UpdateCase> update_cases() {
                  {"--check", "--html", "P.HTM", "LIST", "A.ASC", "A.ANS"}, 4,
                  kept("LIST: the new list has no entry line"),
                  Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"CheckTellsOfACutOffList", old_large_pair, cut_off,
+                 {"--check", "LIST", "A.ASC", "A.ANS"},
+                 4, kept("LIST: the new list has 6 entry lines, fewer than "
+                         "half of the 20000 in A.ASC"),
+                 Holds::kOld, Holds::kOld, kOldPair},
+      UpdateCase{"CheckForcedPassesACutOffList", old_large_pair, cut_off,
+                 {"--check", "--force", "LIST", "A.ASC", "A.ANS"}, 0, "",
+                 Holds::kOld, Holds::kOld, kOldPair},
       UpdateCase{"WaitWithoutSeconds", nullptr, small,
                  {"--wait", "soon", "LIST", "A.ASC"},
                  1, "korvant-update: --wait needs a whole number of "
