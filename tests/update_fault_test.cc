@@ -891,6 +891,26 @@ TEST_F(DiskTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
   expect_old_files();
 }
 
+// An old ASCII bulletin that cannot be opened refuses the list before
+// anything is made: no file, and no record.
+TEST_F(DiskTest, AnOldBulletinThatCannotBeOpenedRefusesTheListFirst) {
+  FaultyFiles files;
+  files.fail_each([&](const std::string& call) {
+    return call == "open_read " + dir_.file("A.ASC") ? io_error_code() : 0;
+  });
+  UpdateResult result = update_through(files, request_).result;
+  EXPECT_EQ(result.status, kCannotOpen);
+  EXPECT_EQ(result.message,
+            dir_.file("A.ASC") + ": " + system_error_text(io_error_code()) +
+                ", so the new list cannot be checked against it (--force "
+                "puts it in place unchecked)" +
+                kKeptWords);
+  for (const std::string& call : files.log()) {
+    EXPECT_FALSE(starts(call, "create ")) << call;
+  }
+  expect_old_files();
+}
+
 // A crash between the renames left its record, which a share hands back
 // eight bytes a read: the next run reads it whole and finishes the commit.
 TEST_F(DiskTest, FinishesACommitWhoseRecordIsReadInSmallPieces) {
