@@ -744,31 +744,43 @@ TEST_F(DiskTest, AFirstNightsFileThatCannotBeMadeCannotBeOpened) {
   }
 }
 
-// A new file's name that is taken (a leftover that no record names) is
-// not tried again: the record names another, and the night goes on.
-TEST_F(DiskTest, NamesANewFileAgainForEachNameThatIsTaken) {
+// A name that is taken (a leftover that no record names), for a new file
+// or for the old file's saved second name, is not tried again: the
+// record names another, and the night goes on.
+TEST_F(DiskTest, NamesAFileAgainForEachNameThatIsTaken) {
 #ifdef _WIN32
   const int taken = ERROR_FILE_EXISTS;
 #else
   const int taken = EEXIST;
 #endif
-  std::filesystem::remove(system_path(dir_.file("A.ASC")));
-  const std::string made = "create " + dir_.file(".A.ASC.");
-  std::vector<std::string> tried;
-  FaultyFiles files;
-  files.fail_each([&](const std::string& call) {
-    if (!starts(call, made) || call == made + "commit") return 0;
-    tried.push_back(call);
-    return tried.size() <= 3 ? taken : 0;
-  });
-  UpdateResult result = update_through(files, pair_request()).result;
-  EXPECT_EQ(result.status, kSuccess) << result.message;
-  ASSERT_EQ(tried.size(), 4u);
-  std::sort(tried.begin(), tried.end());
-  EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end())
-      << "a taken name was tried again";
-  EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kAsciiBulletin);
-  EXPECT_EQ(hidden(), std::vector<std::string>{});
+  // A new file is made at once where there is no old one to compare with;
+  // old files are saved where more than one changes.
+  const std::pair<const char*, bool> kMade[] = {{"create ", false},
+                                                {"link ", true}};
+  for (const auto& [call_word, old] : kMade) {
+    SCOPED_TRACE(call_word);
+    std::filesystem::remove(system_path(dir_.file("A.ASC")));
+    if (old) {
+      write_file(dir_.file("A.ASC"), kStaleAscii);
+      write_file(dir_.file("A.ANS"), kStaleAnsi);
+    }
+    const std::string made = call_word + dir_.file(".A.ASC.");
+    std::vector<std::string> tried;
+    FaultyFiles files;
+    files.fail_each([&](const std::string& call) {
+      if (!starts(call, made) || call == made + "commit") return 0;
+      tried.push_back(call);
+      return tried.size() <= 3 ? taken : 0;
+    });
+    UpdateResult result = update_through(files, pair_request()).result;
+    EXPECT_EQ(result.status, kSuccess) << result.message;
+    ASSERT_EQ(tried.size(), 4u);
+    std::sort(tried.begin(), tried.end());
+    EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end())
+        << "a taken name was tried again";
+    EXPECT_TRUE(read_file(dir_.file("A.ASC")) == kAsciiBulletin);
+    EXPECT_EQ(hidden(), std::vector<std::string>{});
+  }
 }
 
 // How the old files are saved while the new ones are put in place, and
