@@ -772,8 +772,26 @@ TEST_F(DiskTest, NamesAFileAgainForEachNameThatIsTaken) {
       tried.push_back(call);
       return tried.size() <= 3 ? taken : 0;
     });
+    std::string record;
+    files.before_each([&](const std::string& call) {
+      if (record.empty() && starts(call, "rename ")) {
+        record = read_file(dir_.file(".A.ASC.commit"));
+      }
+    });
     UpdateResult result = update_through(files, pair_request()).result;
     EXPECT_EQ(result.status, kSuccess) << result.message;
+    // Each taken name adds the one line that names the next: the record
+    // names that file four times, and every other once.
+    std::map<std::pair<RecordStep, std::string>, int> named;
+    for (const RecordLine& line : parse_record(record).lines) {
+      if (!line.file.empty()) ++named[{line.step, line.target}];
+    }
+    std::vector<int> times;
+    for (const auto& [file, count] : named) times.push_back(count);
+    std::sort(times.begin(), times.end());
+    EXPECT_EQ(times.back(), 4);
+    EXPECT_EQ(std::count(times.begin(), times.end(), 1),
+              static_cast<std::ptrdiff_t>(times.size()) - 1);
     ASSERT_EQ(tried.size(), 4u);
     std::sort(tried.begin(), tried.end());
     EXPECT_EQ(std::adjacent_find(tried.begin(), tried.end()), tried.end())
