@@ -1093,10 +1093,16 @@ TEST_F(DiskTest, SyncsTheRemovalsOfARecordsFilesBeforeTheRecord) {
   auto saved = std::find(log.begin(), record,
                          "remove " + dir_.file(".A.ASC.old-ghijkl"));
   ASSERT_NE(saved, record) << "the saved file was not removed first";
-  // One sync of the folder makes all its removals last.
-  EXPECT_EQ(std::count(saved, record, "sync_folder " + dir_.path() + "/"), 1)
-      << "the removal was not made to last before the record's, or its "
-         "folder was synced for each file";
+  // One sync of the folder makes all its removals last, and no other
+  // folder is synced for them.
+  std::vector<std::string> synced;
+  std::copy_if(
+      saved, record, std::back_inserter(synced),
+      [](const std::string& call) { return starts(call, "sync_folder "); });
+  EXPECT_EQ(synced,
+            std::vector<std::string>{"sync_folder " + dir_.path() + "/"})
+      << "the removal was not made to last before the record's, or a "
+         "folder was synced more than once or for no file";
 }
 
 // A recovery whose removals cannot be made to last stops the run, with
