@@ -921,6 +921,25 @@ TEST_F(DiskTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
   expect_old_files();
 }
 
+// A run with fewer outputs than a crashed one takes the locks of the other
+// files that the crashed run's record names (here the ANSI bulletin), as
+// their jobs may run now, before it finishes or undoes their part.
+TEST_F(DiskTest, TakesTheLocksOfTheFilesACrashedRunsRecordNames) {
+  cut_between_renames(dir_);
+  UpdateRequest request = pair_request();
+  request.echolist = dir_.file("EMPTY");
+  request.files[kAnsiRow].reset();
+  FaultyFiles files;
+  UpdateReport report = update_through(files, request);
+  EXPECT_EQ(report.result.status, kLooksIncomplete) << report.result.message;
+  EXPECT_NE(report.repaired, "");
+  const std::vector<std::string>& log = files.log();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "try_lock " + dir_.file(".A.ANS.lock")),
+            1)
+      << "the record's ANSI bulletin was not locked";
+}
+
 // An old ASCII bulletin that cannot be opened refuses the list before
 // anything is made: no file, and no record.
 TEST_F(DiskTest, AnOldBulletinThatCannotBeOpenedRefusesTheListFirst) {
