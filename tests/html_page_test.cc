@@ -435,32 +435,29 @@ TEST(HtmlPageFrameTest, StylesOnlyWhatThePageMakes) {
   }
 }
 
-// Before the bulletin, a browser shows no text but the heading (which
-// only a screen reader reads) and the words of the box that stops the
-// blink: the text between the style and the <pre>, its tags left out and
-// its white space run together.
-TEST(HtmlPageFrameTest, ShowsOnlyItsHeadingAndItsBoxBeforeTheBulletin) {
-  for (HtmlForm form : {HtmlForm::kPage, HtmlForm::kFragment}) {
+// Between the style and the bulletin, every byte as written by hand: the
+// section that names the bulletin for a screen reader, the heading that
+// only a screen reader reads (h1 in the page, h2 in a host's page) and the
+// box that stops the blink, with no other text that a browser would show.
+TEST(HtmlPageFrameTest, OpensTheBulletinWithItsHeadingAndItsBox) {
+  auto start = [](const char* heading) {
+    return std::string(
+               "<section class=\"korvant\" lang=\"en\" "
+               "aria-label=\"GT Network echomail conferences\">\n<") +
+           heading + " class=\"kvh\">GT Network echomail conferences</" +
+           heading +
+           ">\n<label class=\"kvs\"><input type=\"checkbox\"> Stop the "
+           "blinking</label>\n<pre>";
+  };
+  const std::pair<HtmlForm, std::string> kForms[] = {
+      {HtmlForm::kPage, "</style>\n</head>\n<body>\n" + start("h1")},
+      {HtmlForm::kFragment, "</style>\n" + start("h2")},
+  };
+  for (const auto& [form, expected] : kForms) {
     std::string page = page_of("x\r\n", false, form);
-    std::size_t start = page.find("</style>");
-    std::size_t end = page.find("<pre>");
-    ASSERT_LT(start, end);
-    std::string text;
-    bool in_tag = false;
-    for (char c : page.substr(start, end - start)) {
-      if (c == '<' || c == '>') {
-        in_tag = c == '<';
-        if (!in_tag && !text.empty() && text.back() != ' ') text += ' ';
-      } else if (!in_tag) {
-        bool blank = c == ' ' || c == '\n';
-        if (!blank) {
-          text += c;
-        } else if (!text.empty() && text.back() != ' ') {
-          text += ' ';
-        }
-      }
-    }
-    EXPECT_EQ(text, "GT Network echomail conferences Stop the blinking ");
+    std::size_t at = page.find("</style>");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(page.substr(at, expected.size()), expected);
   }
 }
 
