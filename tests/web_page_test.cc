@@ -526,6 +526,15 @@ TEST_F(WebPageViewTest, AScreenReaderSkipsTheRules) {
   EXPECT_NE(tree->find("Listing of GT Network International Echomail"),
             std::string::npos)
       << "the title itself is read";
+  // The hidden heading keeps its words on one line in its one-pixel box,
+  // as some readers read a line at a time.
+  EXPECT_EQ(browser
+                .evaluate("(() => { const r = document.createRange(); "
+                          "r.selectNodeContents(document.querySelector("
+                          "'.korvant .kvh')); "
+                          "return String(r.getClientRects().length); })()")
+                .value_or(browser.trouble()),
+            "1");
 }
 
 // The number of nodes in the page's accessibility tree, with every
