@@ -461,6 +461,24 @@ TEST(HtmlPageFrameTest, OpensTheBulletinWithItsHeadingAndItsBox) {
   }
 }
 
+// Every font that the style names for the bulletin ends in the generic
+// monospace family: on a machine that has none of the named fonts (a
+// phone, a Mac), the columns still line up.
+TEST(HtmlPageFrameTest, EveryFontFallsBackToMonospace) {
+  std::string page = page_of("x\r\n");
+  std::size_t fonts = 0;
+  for (std::size_t at = page.find("font:"); at != std::string::npos;
+       at = page.find("font:", at + 1)) {
+    std::size_t end = page.find_first_of(";}", at);
+    std::string value = page.substr(at + 5, end - at - 5);
+    if (value == "inherit") continue;
+    ++fonts;
+    EXPECT_EQ(value.substr(value.rfind(',') + 1), "monospace") << value;
+  }
+  EXPECT_EQ(page.find("font-family:"), std::string::npos);
+  EXPECT_GT(fonts, 0u);
+}
+
 TEST(HtmlPageFrameTest, FragmentIsTheStyleAndTheSectionAlone) {
   std::string fragment =
       page_of("\x1B[1;33mE01\r\n", false, HtmlForm::kFragment);
