@@ -325,7 +325,8 @@ std::string meddling_host_page(const std::string& fragment) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta "
          "charset=\"utf-8\">\n<title>A board's site</title>\n<style>\n"
          "*{font-family:serif;word-spacing:7px;line-height:2.5}\n"
-         "pre{word-spacing:9px;max-height:120px}\n"
+         "pre{word-spacing:9px;max-height:120px;text-indent:3em;"
+         "letter-spacing:2px;text-transform:uppercase}\n"
          "span{font-family:cursive;padding:0 2px;display:inline-block}\n"
          ".b{font-size:40px}.c12{font-size:30px}\n</style>\n</head>\n"
          "<body>\n<h1>Bulletins</h1>\n" +
@@ -367,7 +368,8 @@ class WebPageViewTest : public ProgramTest {
 // cell's size: the cells off it by more than half a pixel; whether the
 // <pre> has a scrollbar for its height, holds its rows unclipped and can
 // show every column of its longest row; whether the page itself scrolls
-// sideways; and whether the <pre> does.
+// sideways; whether the <pre> does; and whether its text shows as it is
+// written (no host's capitals).
 const char* const kMeasureGrid = R"(
 (() => {
   const pre = document.querySelector('.korvant pre');
@@ -404,7 +406,8 @@ const char* const kMeasureGrid = R"(
           pre.clientHeight + 1 >= rows.length * height,
           pre.scrollWidth + 1 >= longest.length * width,
           document.documentElement.scrollWidth > innerWidth,
-          pre.scrollWidth > pre.clientWidth].join(' ');
+          pre.scrollWidth > pre.clientWidth,
+          pre.innerText === pre.textContent].join(' ');
 })()
 )";
 
@@ -427,11 +430,12 @@ TEST_F(WebPageViewTest, TheColumnsKeepTheirGridAtEveryWidthAndInAHost) {
                    std::to_string(width) + " px");
       ASSERT_TRUE(resize(browser, width)) << browser.trouble();
       bool narrow = width < 800;
-      EXPECT_EQ(
-          browser.evaluate(kMeasureGrid).value_or(browser.trouble()),
-          std::string("0 false true true false ") + (narrow ? "true" : "false"))
+      EXPECT_EQ(browser.evaluate(kMeasureGrid).value_or(browser.trouble()),
+                std::string("0 false true true false ") +
+                    (narrow ? "true" : "false") + " true")
           << "cells off the grid, a scrollbar for the height, every row, "
-             "every column, the page sideways, the <pre> sideways";
+             "every column, the page sideways, the <pre> sideways, the "
+             "text shown as written";
     }
   }
 }
