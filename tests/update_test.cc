@@ -744,6 +744,16 @@ std::vector<UpdateCase> update_cases() {
                  4, kept("LIST: the new list has 6 entry lines, fewer than "
                          "half of the 20000 in A.ASC"),
                  Holds::kOld, Holds::kOld, kPair},
+      // The ANSI bulletin already holds what the cut-off list makes (another
+      // job wrote it): the ASCII bulletin, which differs, is still counted.
+      UpdateCase{"CutOffListBesideItsOwnAnsi",
+                 [](const ScratchDir& dir) {
+                   write_file(dir.file("A.ASC"), large_listing().ascii);
+                   write_file(dir.file("A.ANS"), cut_off().ansi);
+                 }, cut_off, {"LIST", "A.ASC", "A.ANS"},
+                 4, kept("LIST: the new list has 6 entry lines, fewer than "
+                         "half of the 20000 in A.ASC"),
+                 Holds::kOld, Holds::kNew, kPair},
       UpdateCase{"ListCutMidLine", old_stale_pair, cut_mid_line,
                  {"LIST", "A.ASC", "A.ANS"},
                  4, kept("LIST: the new list's last line has no end"),
