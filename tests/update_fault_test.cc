@@ -555,32 +555,50 @@ TEST(UpdateCommitTest, SyncsEveryNewFilesFolderBeforeTheRecord) {
 
 // At the end of a night over old files, the removals of the saved old
 // files last before the record goes, with one sync of each folder however
-// many of its files the record names (here the pair and the page, new and
-// saved).
+// many of its files the record names (the pair and the page, new and
+// saved), in one folder, in two (the page in a web root) or in three.
 TEST(UpdateCommitTest, MakesANightsRemovalsLastWithOneSyncAFolder) {
-  ScratchDir dir;
-  write_file(dir.file("LIST"), kEcholist);
-  UpdateRequest request;
-  request.echolist = dir.file("LIST");
-  request.files[kAsciiRow] = dir.file("A.ASC");
-  request.files[kAnsiRow] = dir.file("A.ANS");
-  request.files[row_of("--html")] = dir.file("A.HTM");
-  for (const char* name : {"A.ASC", "A.ANS", "A.HTM"}) {
-    write_file(dir.file(name), kStaleAscii);
+  const std::vector<std::vector<std::string>> kLayouts = {
+      {"A.ASC", "A.ANS", "A.HTM"},
+      {"A.ASC", "A.ANS", "WEB/A.HTM"},
+      {"ONE/A.ASC", "TWO/A.ANS", "WEB/A.HTM"}};
+  for (const std::vector<std::string>& names : kLayouts) {
+    SCOPED_TRACE(names[0] + " " + names[1] + " " + names[2]);
+    ScratchDir dir;
+    write_file(dir.file("LIST"), kEcholist);
+    UpdateRequest request;
+    request.echolist = dir.file("LIST");
+    const std::size_t rows[] = {kAsciiRow, kAnsiRow, row_of("--html")};
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string folder = folder_part(dir.file(names[i]));
+      if (folder != dir.path() + "/") (void)dir.folder(names[i].substr(0, 3));
+      write_file(dir.file(names[i]), kStaleAscii);
+      request.files[rows[i]] = dir.file(names[i]);
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        folders.push_back(folder);
+      }
+    }
+    FaultyFiles files;
+    ASSERT_EQ(update_through(files, request).result.status, kSuccess);
+    const std::vector<std::string>& log = files.log();
+    const std::string commit =
+        folder_part(dir.file(names[0])) + ".A.ASC.commit";
+    auto record = std::find(log.begin(), log.end(), "remove " + commit);
+    ASSERT_NE(record, log.end());
+    auto last_removal = std::find_if(
+        std::make_reverse_iterator(record), log.rend(),
+        [](const std::string& call) { return call.rfind("remove ", 0) == 0; });
+    ASSERT_NE(last_removal, log.rend()) << "no saved file was removed";
+    std::vector<std::string> synced;
+    for (auto call = last_removal.base(); call != record; ++call) {
+      if (call->rfind("sync_folder ", 0) == 0)
+        synced.push_back(call->substr(12));
+    }
+    std::sort(synced.begin(), synced.end());
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(synced, folders);
   }
-  FaultyFiles files;
-  ASSERT_EQ(update_through(files, request).result.status, kSuccess);
-  const std::vector<std::string>& log = files.log();
-  auto record =
-      std::find(log.begin(), log.end(), "remove " + dir.file(".A.ASC.commit"));
-  ASSERT_NE(record, log.end());
-  auto last_removal = std::find_if(
-      std::make_reverse_iterator(record), log.rend(),
-      [](const std::string& call) { return call.rfind("remove ", 0) == 0; });
-  ASSERT_NE(last_removal, log.rend()) << "no saved file was removed";
-  EXPECT_EQ(std::count(last_removal.base(), record,
-                       "sync_folder " + dir.path() + "/"),
-            1);
 }
 
 #ifndef _WIN32
