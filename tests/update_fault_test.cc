@@ -726,6 +726,15 @@ class DiskTest : public ::testing::Test {
     return names;
   }
 
+  // The refusal of a list that cannot be weighed against the old ASCII
+  // bulletin, which `error` kept from being read.
+  std::string unweighed_refusal(int error) const {
+    return dir_.file("A.ASC") + ": " + system_error_text(error) +
+           ", so the new list cannot be checked against it (--force puts it "
+           "in place unchecked)" +
+           kKeptWords;
+  }
+
   static bool starts(const std::string& call, const std::string& prefix) {
     return call.rfind(prefix, 0) == 0;
   }
@@ -931,11 +940,7 @@ TEST_F(DiskTest, AnOldBulletinThatFailsItsFirstReadRefusesTheList) {
   UpdateResult result = update_through(files, request_).result;
   EXPECT_TRUE(failed) << "the old bulletin was never read";
   EXPECT_EQ(result.status, kCannotOpen);
-  EXPECT_EQ(result.message,
-            dir_.file("A.ASC") + ": " + system_error_text(io_error_code()) +
-                ", so the new list cannot be checked against it (--force "
-                "puts it in place unchecked)" +
-                kKeptWords);
+  EXPECT_EQ(result.message, unweighed_refusal(io_error_code()));
   expect_old_files();
 }
 
@@ -967,11 +972,7 @@ TEST_F(DiskTest, AnOldBulletinThatCannotBeOpenedRefusesTheListFirst) {
   });
   UpdateResult result = update_through(files, request_).result;
   EXPECT_EQ(result.status, kCannotOpen);
-  EXPECT_EQ(result.message,
-            dir_.file("A.ASC") + ": " + system_error_text(io_error_code()) +
-                ", so the new list cannot be checked against it (--force "
-                "puts it in place unchecked)" +
-                kKeptWords);
+  EXPECT_EQ(result.message, unweighed_refusal(io_error_code()));
   for (const std::string& call : files.log()) {
     EXPECT_FALSE(starts(call, "create ")) << call;
   }
