@@ -143,8 +143,8 @@ std::optional<UpdateResult> count_old_entries(Disk& files, const Target& ascii,
 }
 
 // Whether the old ASCII bulletin can be read for the half rule, before
-// anything is made: its entries are counted as it is compared, and only
-// read again where it turns out to differ.
+// anything is made: it is counted only where it turns out to differ,
+// once the new one is made.
 std::optional<UpdateResult> refuse_unreadable_old(Disk& files,
                                                   const Target& ascii) {
   if (ascii.old.kind != FileKind::kRegular) return std::nullopt;
