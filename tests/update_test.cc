@@ -1365,21 +1365,6 @@ std::vector<UpdateCase> update_cases() {
 }
 
 #ifndef _WIN32
-// The CPU time that the children this process has waited for have used.
-double children_cpu_seconds() {
-  struct rusage usage {};
-  EXPECT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  auto seconds = [](const struct timeval& time) {
-    return static_cast<double>(time.tv_sec) +
-           static_cast<double>(time.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// While another update holds the bulletins, the wait sleeps: it costs no
-// CPU time beyond a run that does not wait, and no descriptor is left open
-// from one try to the next (under a limit of 32 the run would otherwise
-// end with "Too many open files").
 // A file has one lock whatever a job writes it as: a job that writes
 // A.ANS as its ASCII bulletin waits for one that writes it as its ANSI
 // bulletin. The lock is hidden, so a board that lists the folder shows
@@ -1395,6 +1380,21 @@ TEST_F(ProgramTest, AFileHasOneLockWhateverAJobWritesItAs) {
                                                    "A.ANS", "B.ANS", "LIST"}));
 }
 
+// The CPU time that the children this process has waited for have used.
+double children_cpu_seconds() {
+  struct rusage usage {};
+  EXPECT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  auto seconds = [](const struct timeval& time) {
+    return static_cast<double>(time.tv_sec) +
+           static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// While another update holds the bulletins, the wait sleeps: it costs no
+// CPU time beyond a run that does not wait, and no descriptor is left open
+// from one try to the next (under a limit of 32 the run would otherwise
+// end with "Too many open files").
 TEST_F(ProgramTest, WaitingForTheLockCostsNothing) {
   int lock = hold_lock(".A.ASC.lock");
   const std::string limited = "ulimit -n 32; exec \"$0\" \"$@\"";
