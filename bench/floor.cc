@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,9 +63,7 @@ void sync_folders(const std::vector<Output>& outputs) {
   std::vector<std::string> done;
   for (const Output& output : outputs) {
     std::string folder = folder_of(output.path);
-    bool seen = false;
-    for (const std::string& other : done) seen = seen || other == folder;
-    if (seen) continue;
+    if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
     done.push_back(folder);
     int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) fail(folder);

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                     nullptr};
   }
   std::vector<long long> korvant_times;
-  std::vector<long long> tee_times;
+  std::vector<long long> floor_times;
   for (long i = 0; i < runs; ++i) {
     long long k = time_run(changing && i % 2 == 0 ? other : korvant);
     long long t = time_run(floor);
@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     korvant_times.push_back(k);
-    tee_times.push_back(t);
+    floor_times.push_back(t);
   }
   remove_scratch(out);
 
   double k = median_ms(korvant_times);
-  double t = median_ms(tee_times);
+  double t = median_ms(floor_times);
   std::string name = argv[1];
   name = name.substr(name.rfind('/') + 1);
   (void)std::printf("start-up in %s, %ld alternating runs each, median%s\n",
